@@ -6,6 +6,50 @@
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
+# brevane_install_packages SCRIPT PACKAGE...: installs those of the Debian
+# packages that are missing, with apt-get: as root, or else through sudo.
+# Where neither is at hand it names them and ends the calling script
+# (status 1): a bare "sudo: command not found" tells nobody what to do.
+brevane_install_packages() {
+    local script=$1 p
+    shift
+    local missing=() sudo=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "$script: these Debian packages are missing: ${missing[*]}." >&2
+            echo "$script: installing them needs root and there is no sudo here: run $script as root" \
+                 "(or install them as root first, then run it again)." >&2
+            exit 1
+        fi
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# brevane_realserver_verdict LOG: one line from CTest's output LOG of the
+# tests against the real server: they ran, or were skipped since no server
+# was found, and then how to get one.
+brevane_realserver_verdict() {
+    local total skipped how
+    total=$(grep -c 'Test *#[0-9]*: realserver_' "$1" || true)
+    skipped=$(grep 'Test *#[0-9]*: realserver_' "$1" | grep -c 'Skipped' || true)
+    if [ "$total" -eq 0 ]; then
+        echo "test.sh: no tests against the real soccer server were run (none in this build)"
+    elif [ "$skipped" -eq 0 ]; then
+        echo "test.sh: the $total tests against the real soccer server ran"
+    else
+        how='see "A soccer server" in README.md'
+        [ -x ../shared/sim/build-server.sh ] && how="../shared/sim/build-server.sh builds one there, or $how"
+        echo "test.sh: $skipped of the $total tests against the real soccer server were skipped: no server" \
+             "found; install one into ~/.cache/rcssserver3d/install ($how) or set RCSSSERVER3D to its install folder"
+    fi
+}
+
 # brevane_configure DIR -DNAME=VALUE...: configures the build directory DIR
 # with the given cache values: a new one for Ninja when it is installed
 # (an existing one keeps its generator), with ccache as the compiler

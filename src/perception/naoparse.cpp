@@ -219,9 +219,12 @@ void NaoParse::Parse(const std::string& msg, int /*n*/)
                 }
                 break;
             case 'h':
+                // A ball position heard is taken once, on the first think
+                // of the server message that carries it (the echo form
+                // only prints).
                 if (hear_form == HEAR_ECHO)
                     ParseHearEcho(pred);
-                else
+                else if (!again)
                     ParseHearInfo(pred);
                 break;
             default:

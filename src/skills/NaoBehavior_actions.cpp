@@ -463,12 +463,9 @@ void NaoBehavior::watch_kick_off()
     localize->current_pose(px, py, head, torso);
     const bool ball_known = ballSeen(10);
     // The server's drop of an untaken ball: the restart mode lasted its
-    // whole time (its first think saw it late by at most a message, as this
-    // one sees the play-on).
-    // Game times come with two decimals: their difference for a drop at
-    // exactly 15 s may fall just short of it.
+    // whole time, as the messages show it.
     const bool dropped =
-        parse->game_time - w.mode_since >= kick_off_watch_t::DROP_BALL_TIME - kick_off_watch_t::TIME_EPSILON;
+        parse->game_time - w.mode_since >= kick_off_watch_t::DROP_BALL_TIME - kick_off_watch_t::DROP_SEEN;
     const bool ball_in_view = vis.seen[NaoParse::VO_BALL];
     if (pm != w.last_play_mode) {
         w.mode_since = parse->game_time;

@@ -4,6 +4,7 @@
 // and the kick's samples from before the beam belong to the old place too.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, BeamPriority, ::testing::ValuesIn(kPriorityCases
                          [](const ::testing::TestParamInfo<PriorityCase>& i) {
                              return std::string(i.param.name);
                          });
+
+// A team-mate's claim heard in the message whose first think sends the
+// beam (before the kick-off, the second message): the beam forgets it with
+// the ball. The second think of that message reads the same hear
+// predicate; judged against the ball the robot knows after the beam (the
+// centre spot, straight along the heard direction from the beam place) it
+// would be taken again and hold the robot off the ball.
+TEST_F(AfterBeam, AClaimHeardInTheBeamsMessageIsNotTakenAgainByItsSecondThink)
+{
+    place("left", -8, 4, 0.5);
+    ball_at(0, 0);
+    scene.play_mode = "BeforeKickOff";
+    // From (-2.2, 2.6), the beam place, the centre spot lies 49.8 degrees
+    // to the right; from the start place, 26.6 degrees.
+    scene.hear = "(hear " + scene.team_name + " 0.00 -50 0.0_0.0)";
+    think_message();
+    ASSERT_FALSE(agent->beamed);
+    ASSERT_NE(agent->localize->claim_time, -HUGE_VAL);
+
+    scene.game_time += 0.02;
+    const std::string msg = scene_message(scene);
+    agent->Think(msg);
+    ASSERT_TRUE(agent->beamed);
+    ASSERT_EQ(agent->localize->claim_time, -HUGE_VAL);
+    agent->Think(msg);
+    EXPECT_EQ(agent->localize->claim_time, -HUGE_VAL);
+    EXPECT_EQ(agent->getBallPriority(), 0);
+}
 
 // The kick-off taker is sampling the ball at (lx, ly) (torso frame) for
 // its corrective step, three samples of ten, when the goal falls; then

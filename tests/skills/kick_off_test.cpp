@@ -188,9 +188,13 @@ TEST_P(DroppedBall, MakesNoTaker)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DroppedBall,
-    ::testing::Values(Drop{"kick_off_touched_at_14_9_s", "KickOff_Left", 10.0, 14.9, true},
+    ::testing::Values(Drop{"kick_off_touched_at_14_5_s", "KickOff_Left", 10.0, 14.5, true},
+                      Drop{"kick_in_touched_at_14_5_s", "KickIn_Left", 10.0, 14.5, true},
                       Drop{"kick_off_dropped", "KickOff_Left", 10.0, 15.02, false},
                       Drop{"kick_in_dropped", "KickIn_Left", 10.0, 15.02, false},
+                      // As the server's messages show a drop: a cycle short of 15 s.
+                      Drop{"goal_kick_dropped_as_seen", "goal_kick_left", 12.10, 14.98, false},
+                      Drop{"kick_in_dropped_as_seen", "KickIn_Left", 12.10, 14.98, false},
                       // 25.06 - 10.06 in the parser's single precision: 14.999999
                       Drop{"kick_in_dropped_at_exactly_15_s", "KickIn_Left", 10.06, 15.0, false}),
     [](const ::testing::TestParamInfo<Drop>& i) { return std::string(i.param.name); });

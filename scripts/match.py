@@ -30,6 +30,22 @@ FALL_UP, FALL_Z = 0.57, 0.2
 RISE_UP, RISE_Z = 0.8, 0.25
 # Game-time steps longer than this are a clock set by hand, not play.
 MAX_STEP = 1.0
+# The server drops the ball of a restart that nobody touched for DROP_TIME
+# from the mode change (its RuleDropBallTime) and plays on. The agents see
+# that play on about a cycle before DROP_TIME from the mode's first
+# message, and either may come a message late: a restart mode that lasted
+# at least DROP_TIME - DROP_SEEN before play on was dropped, a shorter one
+# ended in a touch. The agent (kick_off_watch_t) judges alike.
+DROP_TIME = 15.0
+DROP_SEEN = 0.1
+
+
+def dropped(duration):
+    """Whether a restart mode that lasted `duration` s of game time before
+    play on ended in the server's drop rather than a touch."""
+    # Game times come with two decimals: the difference of two is rounded
+    # to that, so that a drop seen at exactly 14.9 s does not fall short.
+    return round(duration, 2) >= DROP_TIME - DROP_SEEN
 
 
 def rate(value, digits):

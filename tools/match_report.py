@@ -23,6 +23,7 @@ opponents followed within 20 s, and the touches of its first 3 s.
 """
 import argparse
 import json
+import os
 import re
 import sys
 
@@ -30,16 +31,17 @@ from relay import BALLPOS_RE as BALL_RE
 from relay import GS_T_RE as T_RE
 from relay import MYPOS_RE, PM_RE
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "scripts"))
+import match  # noqa: E402
+
 BEAM_RE = re.compile(r"\(beam ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\)")
 SAY_RE = re.compile(r"\(say ([^)]*)\)")
 UNUM_RE = re.compile(r"\(init \(unum (\d+)\)")
 
 FALLEN_Z = 0.30
 STANDING_Z = 0.45
-# The server drops the ball when nobody touched it for this long after the
-# kick-off began (RuleDropBallTime); a free kick for the opponents this soon
-# after the kick-off's play on counts as following it.
-DROP_TIME = 15.0
+# A free kick for the opponents this soon after the kick-off's play on
+# counts as following it.
 FREE_KICK_WINDOW = 20.0
 KICKOFF_TOUCHES = 3.0
 # After a goal the server puts the ball back on the centre spot in the
@@ -215,8 +217,7 @@ def kickoffs(r):
             t1, m1 = nxt
             k["duration"] = round(t1 - t0, 2)
             if m1 == "PlayOn":
-                # The drop comes in the first cycle after the wait.
-                k["end"] = "dropped" if t1 - t0 >= DROP_TIME - 0.01 else "play on"
+                k["end"] = "dropped" if match.dropped(t1 - t0) else "play on"
             else:
                 k["end"] = "interrupted by " + m1
         k["free_kick_against"] = None

@@ -77,7 +77,7 @@ struct kick_off_watch_t {
     // s of game time in a restart mode after which the server drops the ball
     // (its RuleDropBallTime; it counts from the mode change)
     static constexpr double DROP_BALL_TIME = 15.0;
-    static constexpr double TIME_EPSILON = 0.005;      // s: below the game time's resolution
+    static constexpr double DROP_SEEN = 0.1;  // s: the drop's play on is seen up to this long before DROP_BALL_TIME
     static constexpr double KICK_OFF_LOOK_TIME = 4.0;  // s the kick-off taker looks for the ball on the spot
     // m: the server's goal kick spot lies this far in front of the goal's
     // centre (its GoalKickDist)

@@ -468,7 +468,7 @@ void NaoBehavior::watch_kick_off()
     // Game times come with two decimals: their difference for a drop at
     // exactly 15 s may fall just short of it.
     const bool dropped =
-        parse->game_time - w.mode_since >= kick_off_watch_t::DROP_BALL_TIME - kick_off_watch_t::TIME_EPSILON;
+        parse->game_time - w.mode_since >= kick_off_watch_t::DROP_BALL_TIME - kick_off_watch_t::DROP_SEEN;
     const bool ball_in_view = vis.seen[NaoParse::VO_BALL];
     if (pm != w.last_play_mode) {
         w.mode_since = parse->game_time;

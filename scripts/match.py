@@ -10,6 +10,7 @@ import re
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -30,6 +31,22 @@ FALL_UP, FALL_Z = 0.57, 0.2
 RISE_UP, RISE_Z = 0.8, 0.25
 # Game-time steps longer than this are a clock set by hand, not play.
 MAX_STEP = 1.0
+# The server drops the ball of a restart that nobody touched for DROP_TIME
+# from the mode change (its RuleDropBallTime) and plays on. The agents see
+# that play on about a cycle before DROP_TIME from the mode's first
+# message, and either may come a message late: a restart mode that lasted
+# at least DROP_TIME - DROP_SEEN before play on was dropped, a shorter one
+# ended in a touch. The agent (kick_off_watch_t) judges alike.
+DROP_TIME = 15.0
+DROP_SEEN = 0.1
+
+
+def dropped(duration):
+    """Whether a restart mode that lasted `duration` s of game time before
+    play on ended in the server's drop rather than a touch."""
+    # Game times come with two decimals: the difference of two is rounded
+    # to that, so that a drop seen at exactly 14.9 s does not fall short.
+    return round(duration, 2) >= DROP_TIME - DROP_SEEN
 
 
 def rate(value, digits):
@@ -283,6 +300,9 @@ class Match:
         self.progress_shown = False
         self.last_line = 0.0
         self.start_proc = None
+        self.starting = None  # the team start_proc starts
+        self.start_relay = None
+        self.start_said = None  # start.sh's last message so far, in a list of its own
         self.kick_sent = 0.0
         self.half_time_seen = None
         self.last_score = (0, 0)
@@ -375,22 +395,63 @@ class Match:
         env.update(BREVANE_PROGRAM=team.program, BREVANE_PLAYERS=str(team.players),
                    BREVANE_LOGS=self.logs, BREVANE_LOG_DIR=team.log_dir)
         # A session of its own: a Ctrl-C here is for the match, which then
-        # lets the start finish and stops what it started. Its errors (and
-        # a build's output) go straight to the terminal; its one line of
+        # lets the start finish and stops what it started. Its one line of
         # output is short enough for the pipe.
         proc = subprocess.Popen([os.path.join(ROOT, "scripts", "start.sh"), "127.0.0.1", team.name],
-                                env=env, stdout=subprocess.PIPE, text=True, start_new_session=True)
-        team.started = True
-        self.start_proc = proc
+                                env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                start_new_session=True)
+        self.start_proc, self.starting, self.start_said = proc, team, []
+        self.start_relay = threading.Thread(target=self.relay_start, args=(proc.stderr, self.start_said),
+                                            daemon=True)
+        self.start_relay.start()
         while proc.poll() is None:
             self.poll(0.1)
-        self.start_proc = None
-        text = proc.stdout.read().strip()
+        text, last = self.start_ended()
         if proc.returncode != 0:
             if text:
                 self.say(text, err=True)
-            raise SystemExit(self.fail("team %s did not start" % team.name, 1))
+            why = ": " + last.removeprefix("start.sh: ") if last else ""
+            raise SystemExit(self.fail("team %s did not start%s" % (team.name, why), 1))
+        if last:
+            self.say(last, err=True)
         self.say(text)
+
+    def relay_start(self, stream, said):
+        """Passes start.sh's messages (and a build's output) on as they
+        come, each once the next has come: the last, kept in `said`, says
+        why a start failed, and goes into the match's own message."""
+        with stream:
+            for line in stream:
+                if said:
+                    self.say(said.pop(), err=True)
+                said.append(line.rstrip("\n"))
+
+    def start_ended(self):
+        """Waits for start.sh to end; returns its output and its last
+        message. Its team counts as started, for stop_all, only when the
+        team record is this start's: a start refused because the team runs
+        already leaves the record of the run that started it, whose players
+        are not this match's to stop; one that failed half-way leaves its
+        own, with the players it did start."""
+        with self.start_proc.stdout as f:
+            text = f.read().strip()
+        self.start_proc.wait()
+        self.start_relay.join(5.0)
+        self.starting.started = self.own_record(self.starting)
+        last = self.start_said[-1] if self.start_said else None
+        self.start_proc = self.starting = self.start_relay = self.start_said = None
+        return text, last
+
+    def own_record(self, team):
+        """Whether the team's record (logs/TEAM.pids) names players that
+        log into this match's folder of the team."""
+        try:
+            with open(os.path.join(self.logs, team.name + ".pids")) as f:
+                logs = [fields[2] for fields in (line.split(None, 2) for line in f) if len(fields) == 3]
+        except OSError:
+            return False
+        mine = os.path.realpath(team.log_dir)
+        return any(os.path.dirname(os.path.realpath(log.strip())) == mine for log in logs)
 
     def wait_for_robots(self):
         want = sum(t.players for t in self.teams)
@@ -483,7 +544,9 @@ class Match:
     def stop_all(self):
         """Stops whatever this match started; safe to call more than once."""
         if self.start_proc is not None:
-            self.start_proc.wait()
+            _, last = self.start_ended()
+            if last:
+                self.say(last, err=True)
         for team in self.teams:
             if team.started:
                 team.started = False

@@ -23,6 +23,7 @@ opponents followed within 20 s, and the touches of its first 3 s.
 """
 import argparse
 import json
+import os
 import re
 import sys
 
@@ -30,16 +31,17 @@ from relay import BALLPOS_RE as BALL_RE
 from relay import GS_T_RE as T_RE
 from relay import MYPOS_RE, PM_RE
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "scripts"))
+import match  # noqa: E402
+
 BEAM_RE = re.compile(r"\(beam ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\)")
 SAY_RE = re.compile(r"\(say ([^)]*)\)")
 UNUM_RE = re.compile(r"\(init \(unum (\d+)\)")
 
 FALLEN_Z = 0.30
 STANDING_Z = 0.45
-# The server drops the ball when nobody touched it for this long after the
-# kick-off began (RuleDropBallTime); a free kick for the opponents this soon
-# after the kick-off's play on counts as following it.
-DROP_TIME = 15.0
+# A free kick for the opponents this soon after the kick-off's play on
+# counts as following it.
 FREE_KICK_WINDOW = 20.0
 KICKOFF_TOUCHES = 3.0
 # After a goal the server puts the ball back on the centre spot in the
@@ -115,68 +117,69 @@ def read_log(path, seconds=60.0, side="left"):
     r = Log()
     conns = r.conns
     goal_dir = 1.0 if side == "left" else -1.0
-    for line in open(path):
-        try:
-            d = json.loads(line)
-        except json.JSONDecodeError:
-            # The relay stopped in the middle of writing its last line.
-            break
-        c = conns.setdefault(d.get("conn", 0), Conn())
-        m = d["msg"]
-        if d["dir"] == "a2s":
-            u = UNUM_RE.search(m)
-            if u:
-                c.unum = int(u.group(1))
-            c.answers += 1
-            for b in BEAM_RE.finditer(m):
-                c.beams.append((c.t, c.pm, float(b.group(1)), float(b.group(2)), float(b.group(3))))
-                c.waiting_pos = True
-            for s in SAY_RE.finditer(m):
-                c.says.append((c.t, s.group(1)))
-            continue
-        c.received += 1
-        t = T_RE.search(m)
-        if t:
-            c.t = float(t.group(1))
-            r.last_t = max(r.last_t, c.t)
-        p = PM_RE.search(m)
-        if p:
-            if c.pm != p.group(1):
-                c.modes.append((c.t, p.group(1)))
-            c.pm = p.group(1)
-            if not r.play_modes or r.play_modes[-1][1] != c.pm:
-                r.play_modes.append((c.t, c.pm))
-            if r.kickoff_t is None and c.pm.startswith("KickOff"):
-                r.kickoff_t = c.t
-        pos = MYPOS_RE.search(m)
-        if pos:
-            x, y, z = (float(v) for v in pos.groups())
-            c.pos = (x, y, z)
-            c.track.append((c.t, x, y))
-            if c.waiting_pos:
-                c.after_beam.append((x, y))
-                c.waiting_pos = False
-            if c.standing and z < FALLEN_Z:
-                c.standing = False
-                c.falls.append(c.t)
-            elif not c.standing and z > STANDING_Z:
-                c.standing = True
-        b = BALL_RE.search(m)
-        if b and r.kickoff_t is not None:
-            bx, by = float(b.group(1)), float(b.group(2))
-            r.ball_track[round(c.t, 2)] = (bx, by)
-            r.ball_samples.append((c.t, bx, by))
-            if r.kickoff_ball is None:
-                r.kickoff_ball = (bx, by)
-            kb = r.kickoff_ball
-            if r.first_touch is None and ((bx - kb[0]) ** 2 + (by - kb[1]) ** 2) ** 0.5 > 0.05:
-                r.first_touch = c.t
-            if r.first_metre is None and ((bx - kb[0]) ** 2 + (by - kb[1]) ** 2) ** 0.5 > 1.0:
-                r.first_metre = c.t
-            if c.t <= r.kickoff_t + seconds:
-                r.ball_at_end = (bx, by)
-                prog = goal_dir * (bx - kb[0])
-                r.ball_max = prog if r.ball_max is None else max(r.ball_max, prog)
+    with open(path) as f:
+        for line in f:
+            try:
+                d = json.loads(line)
+            except json.JSONDecodeError:
+                # The relay stopped in the middle of writing its last line.
+                break
+            c = conns.setdefault(d.get("conn", 0), Conn())
+            m = d["msg"]
+            if d["dir"] == "a2s":
+                u = UNUM_RE.search(m)
+                if u:
+                    c.unum = int(u.group(1))
+                c.answers += 1
+                for b in BEAM_RE.finditer(m):
+                    c.beams.append((c.t, c.pm, float(b.group(1)), float(b.group(2)), float(b.group(3))))
+                    c.waiting_pos = True
+                for s in SAY_RE.finditer(m):
+                    c.says.append((c.t, s.group(1)))
+                continue
+            c.received += 1
+            t = T_RE.search(m)
+            if t:
+                c.t = float(t.group(1))
+                r.last_t = max(r.last_t, c.t)
+            p = PM_RE.search(m)
+            if p:
+                if c.pm != p.group(1):
+                    c.modes.append((c.t, p.group(1)))
+                c.pm = p.group(1)
+                if not r.play_modes or r.play_modes[-1][1] != c.pm:
+                    r.play_modes.append((c.t, c.pm))
+                if r.kickoff_t is None and c.pm.startswith("KickOff"):
+                    r.kickoff_t = c.t
+            pos = MYPOS_RE.search(m)
+            if pos:
+                x, y, z = (float(v) for v in pos.groups())
+                c.pos = (x, y, z)
+                c.track.append((c.t, x, y))
+                if c.waiting_pos:
+                    c.after_beam.append((x, y))
+                    c.waiting_pos = False
+                if c.standing and z < FALLEN_Z:
+                    c.standing = False
+                    c.falls.append(c.t)
+                elif not c.standing and z > STANDING_Z:
+                    c.standing = True
+            b = BALL_RE.search(m)
+            if b and r.kickoff_t is not None:
+                bx, by = float(b.group(1)), float(b.group(2))
+                r.ball_track[round(c.t, 2)] = (bx, by)
+                r.ball_samples.append((c.t, bx, by))
+                if r.kickoff_ball is None:
+                    r.kickoff_ball = (bx, by)
+                kb = r.kickoff_ball
+                if r.first_touch is None and ((bx - kb[0]) ** 2 + (by - kb[1]) ** 2) ** 0.5 > 0.05:
+                    r.first_touch = c.t
+                if r.first_metre is None and ((bx - kb[0]) ** 2 + (by - kb[1]) ** 2) ** 0.5 > 1.0:
+                    r.first_metre = c.t
+                if c.t <= r.kickoff_t + seconds:
+                    r.ball_at_end = (bx, by)
+                    prog = goal_dir * (bx - kb[0])
+                    r.ball_max = prog if r.ball_max is None else max(r.ball_max, prog)
     return r
 
 
@@ -215,8 +218,7 @@ def kickoffs(r):
             t1, m1 = nxt
             k["duration"] = round(t1 - t0, 2)
             if m1 == "PlayOn":
-                # The drop comes in the first cycle after the wait.
-                k["end"] = "dropped" if t1 - t0 >= DROP_TIME - 0.01 else "play on"
+                k["end"] = "dropped" if match.dropped(t1 - t0) else "play on"
             else:
                 k["end"] = "interrupted by " + m1
         k["free_kick_against"] = None

@@ -24,10 +24,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 import match  # noqa: E402
 from match import MAX_STEP, OTHER_SIDE as OTHER  # noqa: E402
 
-# The server drops the ball when nobody touched it for this long after the
-# mode changed (RuleDropBallTime).
-DROP_TIME = 15.0
-DROP_SEEN = 0.1
 NEAR = 5.0
 FREE_KICK_WINDOW = 20.0
 # The server holds the ball back on the restart spot until the kick-in
@@ -133,10 +129,8 @@ def restarts(rows):
             duration = clock[b] - clock[a]
             r["duration"] = round(duration, 2)
             if nxt == "PlayOn":
-                # A touch plays on at once. The drop comes a cycle before
-                # 15 s from the mode's first message, and either may be
-                # seen a message or two late.
-                r["end"] = "dropped" if duration >= DROP_TIME - DROP_SEEN else "taken"
+                # A touch plays on at once; otherwise the server dropped the ball.
+                r["end"] = "dropped" if match.dropped(duration) else "taken"
                 if r["end"] == "taken":
                     r["first_touch"] = round(duration, 2)
                 r["free_kick_against"] = None

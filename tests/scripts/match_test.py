@@ -1,19 +1,25 @@
-"""The match runner without a server: its options, the per-team figures and
+"""The match runner without a server: its options, the per-team figures,
 the course of a match (kick-offs, half time, the end) against a scripted
-monitor."""
+monitor, and what it stops of a team whose start failed."""
 import gzip
 import io
 import json
 import os
+import shutil
 import sys
 import tempfile
+import time
 import unittest
+from unittest import mock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import fake_server  # noqa: E402
 import match  # noqa: E402
 import simmonitor as sm  # noqa: E402
+from script_runs import live, read_record, run  # noqa: E402
 
 UP, Z = 1.0, 0.38
 
@@ -312,6 +318,96 @@ class CourseTest(unittest.TestCase):
                          ("L", "brevane", 0, 0))
         self.assertAlmostEqual(left["opponent_half_player_seconds"], 1.5)
         self.assertEqual(res["result"], "L 0 : 0 R")
+
+
+# A stand-in for the program that start.sh runs: a process that shows as
+# BUILD_DIR/brevane with a player's arguments, connects to port 3100 of
+# $FAKE_SERVER and stays until stopped; player $FAKE_ENDS ends at once.
+# Started in the background by a shell, it inherits SIGINT ignored, and
+# ends at kill.sh's SIGINT as the program does.
+PLAYER = """#!/usr/bin/env bash
+exec -a "$0" python3 -c '
+import os, signal, socket, sys
+signal.signal(signal.SIGINT, signal.default_int_handler)
+if "--num=" + os.environ.get("FAKE_ENDS", "") in sys.argv:
+    sys.exit(1)
+s = socket.create_connection((os.environ["FAKE_SERVER"], 3100))
+while s.recv(4096):
+    pass
+' "$@"
+"""
+
+
+class QuietMonitor:
+    """A monitor port with nothing to say while a team starts."""
+
+    def poll(self, seconds):
+        time.sleep(seconds)
+
+    def close(self):
+        pass
+
+
+class StartTeamTest(unittest.TestCase):
+    """start_team with the real start.sh and kill.sh, stand-in players and
+    a stand-in server: what stop_all stops after a start failed."""
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="brevane-match-")
+        build = os.path.join(self.tmp, "build")
+        os.makedirs(build)
+        with open(os.path.join(build, "brevane"), "w") as f:
+            f.write(PLAYER)
+        os.chmod(os.path.join(build, "brevane"), 0o755)
+        self.server = fake_server.FakeServer()
+        env = mock.patch.dict(os.environ, {"BREVANE_LOGS": self.tmp, "BUILD_DIR": build,
+                                           "FAKE_SERVER": self.server.host})
+        env.start()
+        self.addCleanup(env.stop)
+
+    def tearDown(self):
+        for path in os.listdir(self.tmp):
+            if path.endswith(".pids"):
+                run("kill.sh", path[:-5])
+        self.server.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def start_left(self, players):
+        """start_team and stop_all for team L: the exit status and what the
+        match said on stderr."""
+        args = match.parse_args(["--left-team", "L", "--right-team", "R", "--players", str(players)])
+        m = match.Match(args, out=io.StringIO())
+        m.monitor = QuietMonitor()
+        err, sys.stderr = sys.stderr, io.StringIO()
+        try:
+            with self.assertRaises(SystemExit) as cm:
+                m.start_team(m.teams[0])
+            self.before_stop = read_record(self.tmp, "L")
+            m.stop_all()
+            said = sys.stderr.getvalue()
+        finally:
+            sys.stderr = err
+        return cm.exception.code, said
+
+    def test_a_team_running_already_is_left_running(self):
+        r = run("start.sh", self.server.host, "L", env={"BREVANE_PLAYERS": "1"})
+        self.assertEqual(r.returncode, 0, r.stderr)
+        record = read_record(self.tmp, "L")
+        status, said = self.start_left(1)
+        self.assertEqual(status, 1)
+        self.assertTrue(live(record[1][0]))
+        self.assertEqual(read_record(self.tmp, "L"), record)
+        self.assertIn("match.sh: team L did not start: team L is already running (players: 1;", said)
+
+    def test_what_a_start_failing_half_way_started_is_stopped(self):
+        with mock.patch.dict(os.environ, {"FAKE_ENDS": "2"}):
+            status, said = self.start_left(2)
+        self.assertEqual(status, 1)
+        self.assertIn("player 2 of L ended (exit status 1)", said)
+        self.assertIn("match.sh: team L did not start: 1 of 2 players of L are running", said)
+        self.assertEqual(sorted(self.before_stop), [1, 2])
+        self.assertFalse(live(self.before_stop[1][0]))
+        self.assertFalse(os.path.exists(os.path.join(self.tmp, "L.pids")))
 
 
 class StatusTest(unittest.TestCase):

@@ -18,19 +18,19 @@ import restart_report  # noqa: E402
 STEP = 0.04
 
 
-def trace(stretches, robots=None, still=()):
-    """Rows of a trace: per (play mode, seconds) stretch one row every STEP
+def trace(stretches, robots=None, still=(), step=STEP):
+    """Rows of a trace: per (play mode, seconds) stretch one row every step
     with the ball at the centre; robots a list of [side, unum, x, y]. The
     clock stands still in the play modes of `still`."""
     robots = robots or [["left", 1, -0.3, 0.0], ["right", 1, 3.0, 0.0]]
     rows = []
     t = 0.0
     for pm, seconds in stretches:
-        for _ in range(int(round(seconds / STEP))):
+        for _ in range(int(round(seconds / step))):
             rows.append({"t": round(t, 3), "half": 1, "pm": pm, "ball": [0.0, 0.0, 0.042],
                          "robots": [[s, u, x, y, 0.38, 1.0, 0.0] for s, u, x, y in robots]})
             if pm not in still and pm != "BeforeKickOff":
-                t += STEP
+                t += step
     return rows
 
 

@@ -1,11 +1,13 @@
 """tools/setpiece_report.py on hand-made trial folders: relay logs of two
 robots and the ball with known play modes, and the trainer's request."""
+import gc
 import io
 import json
 import os
 import sys
 import tempfile
 import unittest
+import warnings
 from contextlib import redirect_stdout
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -91,6 +93,16 @@ class SetPieceReportTest(unittest.TestCase):
         self.assertEqual(summ, {"trials": 3, "near": 2, "near_taken": 1, "near_dropped": 1, "taken": 1,
                                 "median_first_touch": 6.0, "free_kicks_against": 1})
         self.assertIn("missing: no set piece", out.getvalue())
+
+    def test_reading_a_trial_leaves_no_file_open(self):
+        with tempfile.TemporaryDirectory() as d:
+            write_trial(os.path.join(d, "t"), [("KickOff_Left", 0.5, FAR), ("PlayOn", 1, FAR),
+                                               ("goal_kick_left", 2, AT_BALL), ("PlayOn", 1, FAR)], 0.0)
+            with warnings.catch_warnings(record=True) as caught:
+                warnings.simplefilter("always", ResourceWarning)
+                self.assertIsNotNone(setpiece_report.trial(os.path.join(d, "t")))
+                gc.collect()
+        self.assertEqual([str(w.message) for w in caught if w.category is ResourceWarning], [])
 
 
 if __name__ == "__main__":

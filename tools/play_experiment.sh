@@ -18,7 +18,10 @@
 # ball into the left team's own goal (tools/trainer_goal.py, which retries
 # when it did not go in; GOAL_COMMAND: the trainer command that makes the
 # goal instead of its roll), so that PLAY_SECONDS then follow the left
-# team's kick-off after a goal; unset or 0, no goal. SET_PIECE: a set piece
+# team's kick-off after a goal; unset or 0, no goal. GOAL_AT: the game time
+# at which the trainer makes that goal, once GOAL_AFTER has passed
+# (trainer_goal.py --at; with throw.py's THROW_AT a robot is thrown a set
+# time before the goal). SET_PIECE: a set piece
 # of the left team, "MODE X Y" (for example "goal_kick_left -14 0"), after
 # SET_PIECE_AFTER seconds of play (default 10): the trainer puts the ball
 # on (X, Y) in play on and changes the play mode LIE seconds later (default
@@ -88,7 +91,8 @@ fi
 "$SIM/monitor.py" --port "$MONITOR_PORT" "(kickOff Left)" >/dev/null
 if [ "${GOAL_AFTER:-0}" != 0 ]; then
     sleep "$GOAL_AFTER"
-    python3 tools/trainer_goal.py --port "$MONITOR_PORT" ${GOAL_COMMAND:+--command "$GOAL_COMMAND"} | tee "$OUT/goal.txt"
+    python3 tools/trainer_goal.py --port "$MONITOR_PORT" ${GOAL_COMMAND:+--command "$GOAL_COMMAND"} \
+        ${GOAL_AT:+--at "$GOAL_AT"} | tee "$OUT/goal.txt"
 fi
 if [ -n "${SET_PIECE:-}" ]; then
     sleep "${SET_PIECE_AFTER:-10}"

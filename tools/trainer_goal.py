@@ -6,7 +6,10 @@ goal. When it does not (a robot stopped the ball, or the server gave a
 corner or goal kick), the game is set to play on, so that the server no
 longer holds the ball on a restart spot, and the roll is tried again:
 
-    tools/trainer_goal.py --port 3212 [--tries 3] [--wait 4]
+    tools/trainer_goal.py --port 3212 [--tries 3] [--wait 4] [--at 30]
+
+--at T waits for the game time T before the first try, so that a relay
+hook can act a set time before the goal (throw.py's THROW_AT).
 
 Prints one line (the try and game time of the goal, or the play mode after
 the last try); exit status 0 after a goal, 1 without one.
@@ -52,9 +55,12 @@ def main(argv=None):
     ap.add_argument("--tries", type=int, default=3)
     ap.add_argument("--wait", type=float, default=4.0, help="seconds to wait for the goal after each try")
     ap.add_argument("--command", default=ROLL, help="the trainer command that should make the goal")
+    ap.add_argument("--at", type=float, default=None, help="game time to wait for before the first try")
     args = ap.parse_args(argv)
 
     def goal(mon):
+        while args.at is not None and mon.state.time < args.at:
+            mon.poll(0.02)
         for n in range(1, args.tries + 1):
             if n > 1:
                 play_on(mon)

@@ -11,6 +11,10 @@ THROW_CMDS    commands appended to every agent frame during the throw,
               them.
 THROW_START   server frame of the connection at which the throw begins
               (default 150: 3 s after connecting).
+THROW_AT      game time (the server's (GS (t T)), seconds) at which the
+              throw begins, in place of THROW_START: with the trainer's
+              goal at a game time (trainer_goal.py --at), the robot is
+              thrown a set time before it, whatever the machine's load.
 THROW_FRAMES  length of the throw in frames (default 15: 0.3 s).
 THROW_BEAM    "x y heading" (metres, degrees): the robot is beamed there
               around its 30th frame, before kick-off.
@@ -51,6 +55,13 @@ def hook(msg, state):
     frames = int(setting("THROW_FRAMES", "15", c))
     beam = setting("THROW_BEAM", "", c)
     f = state["frames"]
+    at = setting("THROW_AT", "", c)
+    if at:
+        # The throw starts with the first frame at or past that game time
+        # and lasts as many frames as it would from a frame number.
+        if "throw_from" not in state and (state.get("t") or 0.0) >= float(at):
+            state["throw_from"] = f
+        start = state.get("throw_from", 1 << 60)
     if beam and 30 <= f < 33:
         msg += "(beam %s)" % beam
     pre = pose(setting("THROW_PRE_POSE", "", c))

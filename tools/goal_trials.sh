@@ -19,8 +19,19 @@
 # makes no goal and measures the kick-off at the half's start instead.
 # PLAY_SECONDS: play after the goal (default 30). OUT: folder of the
 # trials (default /tmp/goal-trials-PID), one trial-N folder each with
-# play_experiment.sh's files. Run from the source root, as root (for the
-# namespaces).
+# play_experiment.sh's files; SUMMARY_ONLY=1 prints the summary of the
+# trials in OUT again without playing. Run from the source root, as root
+# (for the namespaces).
+#
+# Robots getting up when the beam goes out: play_experiment.sh's HOOK and
+# GOAL_AT, with throw.py's THROW_AT, throw players 1-3 on their back a set
+# time before the goal (here 0.7, 0.5 and 0.3 s), and the summary gives
+# each robot's head height at its beam and its falls after it:
+#
+#   HOOK=tools/relay_hooks/throw.py THROW_AT="29.3;29.5;29.7" \
+#   THROW_CMDS='(lle3 -6)(rle3 -6)(lle4 4)(rle4 4)(lle5 -4)(rle5 -4)' \
+#   GOAL_AFTER=20 GOAL_AT=30 GOAL_COMMAND='(ball (pos -14.95 0 0.042)(vel -2 0 0))' \
+#   TRIALS=4 PARALLEL=2 tools/goal_trials.sh
 set -u
 cd "$(dirname "$0")/.." || exit 1
 
@@ -43,7 +54,7 @@ trial() {
     echo "$goal" >"$dir/goal_after"
     play_trial goal "$1" "$dir" NUMS="1 2 3" PROGRAM="$PROGRAM" GOAL_AFTER="$goal" PLAY_SECONDS="$PLAY_SECONDS"
 }
-run_trials "$TRIALS" "$PARALLEL"
+[ -n "${SUMMARY_ONLY:-}" ] || run_trials "$TRIALS" "$PARALLEL"
 
 python3 - "$OUT" "$TRIALS" <<'EOF' | tee "$OUT/summary.txt"
 import os
@@ -62,7 +73,8 @@ for i in range(1, trials + 1):
     want = "start" if goal == "0" else "goal"
     kos = []
     if os.path.exists(log):
-        kos = [k for k in match_report.kickoffs(match_report.read_log(log)) if k["after"] == want]
+        log = match_report.read_log(log)
+        kos = [k for k in match_report.kickoffs(log) if k["after"] == want]
     what = "the kick-off at the start" if want == "start" else "the kick-off after the goal (goal after %s s)" % goal
     if not kos:
         print("trial %d: no %s" % (i, what[4:]))
@@ -86,6 +98,15 @@ for i in range(1, trials + 1):
             k["free_kick_against"]["mode"], k["free_kick_against"]["after_play_on"], result)
     print("trial %d, %s: %s; touches: %s" % (i, what, result, ", ".join(
         "%.2f unum %s" % (t["time"], t["unum"]) for t in k["touches"]) or "none"))
+    # Each robot beamed for this kick-off: how far up its head was (0.55 m
+    # standing; a robot getting up is beamed lower) and its falls after.
+    for c in sorted(log.conns.values(), key=lambda c: c.unum or 0):
+        for (t, pm, *_), head in zip(c.beams, c.beam_heads):
+            if t <= k["time"] and pm.startswith("Goal" if want == "goal" else "BeforeKickOff"):
+                after = [f for f in c.falls if t < f <= t + 10.0]
+                print("  unum %s: beamed at %.2f with its head at %s m; falls in the 10 s after: %s" % (
+                    c.unum, t, "%.2f" % head if head is not None else "-",
+                    ", ".join("%.2f" % f for f in after) or "none"))
 print("summary over %d trials: median first touch %s, %d under 10 s, %d dropped, %d free kicks for the opponents"
       % (trials, "%.2f s" % statistics.median(touches) if touches else "-", under, drops, free_kicks))
 EOF

@@ -58,6 +58,7 @@ class Conn:
         self.pm = None
         self.beams = []          # (game time, play mode, x, y, angle)
         self.after_beam = []     # mypos of the first vision after each beam
+        self.beam_heads = []     # the head's height (mypos z) when each beam went out; None unseen
         self.waiting_pos = False
         self.says = []           # (game time, text)
         self.answers = 0
@@ -133,6 +134,7 @@ def read_log(path, seconds=60.0, side="left"):
                 c.answers += 1
                 for b in BEAM_RE.finditer(m):
                     c.beams.append((c.t, c.pm, float(b.group(1)), float(b.group(2)), float(b.group(3))))
+                    c.beam_heads.append(c.pos[2] if c.pos else None)
                     c.waiting_pos = True
                 for s in SAY_RE.finditer(m):
                     c.says.append((c.t, s.group(1)))

@@ -70,8 +70,8 @@ void hfsm::beam()
         std::fprintf(stderr, "hfsm::beam place %g %g %g FAILED\n", f.x, f.y, deg);
     } else {
         // Upright after the beam, a robot still lying would play the rest
-        // of its stand-up standing.
-        if (agent->move) agent->move->end_stand_up(agent->out);
+        // of its stand-up standing: it takes the stand pose instead.
+        if (agent->move) agent->move->end_stand_up();
         // Where the message puts it (to a tenth).
         agent->beamSent(std::round(f.x * 10) / 10, std::round(f.y * 10) / 10,
                         std::round(deg * 10) / 10 * M_PI / 180.0);

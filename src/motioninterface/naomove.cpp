@@ -67,6 +67,8 @@ NaoMove::NaoMove(std::map<std::string, NaoParse::JointID>* names, double time_st
       trans(false),
       rot(false),
       kick(false),
+      settling(false),
+      settle_stage(SETTLE_BEAM),
       motion_cycles(0),
       stop_trans(false),
       stop_rot(false),
@@ -99,7 +101,7 @@ namespace {
 // A taken request starts its motion (`mine`) afresh.
 bool take_request(NaoMove& m, bool& mine, bool& mine_stop, bool& other, bool& other_stop)
 {
-    if (m.kick || (!m.walking && (m.trans || m.rot))) return false;
+    if (m.kick || m.settling || (!m.walking && (m.trans || m.rot))) return false;
     m.motion_cycles = 0;
     // Every accepted motion begins its stand-pose interpolation afresh.
     naosimplemove_t::reset_interpolation();
@@ -151,7 +153,7 @@ void NaoMove::new_rot2013(double angle, double xc)
 
 void NaoMove::new_kick2012(eKick k)
 {
-    if (kick || trans || rot || walking) return;
+    if (kick || trans || rot || walking || settling) return;
     motion_cycles = 0;
     naosimplemove_t::reset_interpolation();
     kick = true;
@@ -166,9 +168,13 @@ int NaoMove::update(std::stringstream& out, int n)
         motion_cycles++;
         apply_kick(out, n);
     } else if (NaoParse::fall_down_detected && NaoParse::back_fall_down_detected) {
+        settling = false;
         apply_standUpFromBack(out, n);
     } else if (NaoParse::fall_down_detected && NaoParse::front_fall_down_detected) {
+        settling = false;
         apply_standUpFromFront(out, n);
+    } else if (settling) {
+        apply_settle(out, n);
     } else if (trans) {
         motion_cycles++;
         apply_trans(out, n, walking);
@@ -394,24 +400,37 @@ void NaoMove::apply_standUpFromFront(std::stringstream& out, int /*n*/)
                    [this] { return check_standUpFromFrontLyingPos(); });
 }
 
-void NaoMove::end_stand_up(std::stringstream& out)
+void NaoMove::end_stand_up()
 {
     if (!NaoParse::fall_down_detected) return;
     // As at the stand-up's own end: both motions back at their first
-    // sample, the walk at rest, the effectors cleared, the flags down.
+    // sample, the walk at rest, the flags down.
     stand_up_progress(true) = StandUpProgress{0, 0};
     stand_up_progress(false) = StandUpProgress{0, 0};
     standup_back->reset();
     standup_front->reset();
     walk_engine->ResetWalk();
-    naosimplemove_t::reset_interpolation();
-    naosimplemove_t::clearAllEffector(out);
     NaoParse::fall_down_detected = false;
     NaoParse::back_fall_down_detected = false;
     NaoParse::front_fall_down_detected = false;
     // The readings from before the body was set upright would latch the
     // fall again at once.
     NaoParse::reset_accel_filter();
+    naosimplemove_t::reset_interpolation();
+    settling = true;
+    settle_stage = SETTLE_BEAM;
+}
+
+void NaoMove::apply_settle(std::stringstream& out, int n)
+{
+    // The beam's own cycle sends the beam with the first step.
+    if (settle_stage != SETTLE_BEAM) empty(out);
+    if (settle_stage == SETTLE_CLEAR) {
+        naosimplemove_t::clearAllEffector(out);
+        settling = false;
+        return;
+    }
+    settle_stage = stand_pose.interpolate(0, settle_stretch * n, out, false) ? SETTLE_POSE : SETTLE_CLEAR;
 }
 
 void NaoMove::set_odo_global(double x, double y, double theta)

@@ -48,13 +48,25 @@ public:
     // with 6 (and 7 and 8) it stood up in every try measured. 5 failed every
     // time: the outcome does not change smoothly with the divisor.
     static constexpr double back_stand_up_gain = 6.0;
+    // The settling's stand-pose interpolation lasts this many times the
+    // walk's: from the stand-up's half-way angles the joints have far to go.
+    static constexpr int settle_stretch = 3;
 
-    bool debug;         // prints two diagnostic lines when set
-    int cycle_count;    // calls of update since construction
-    bool walking;       // the walk engine is being driven
-    bool trans;         // a translation is active
-    bool rot;           // a rotation is active
-    bool kick;          // a kick is active
+    bool debug;       // prints two diagnostic lines when set
+    int cycle_count;  // calls of update since construction
+    bool walking;     // the walk engine is being driven
+    bool trans;       // a translation is active
+    bool rot;         // a rotation is active
+    bool kick;        // a kick is active
+    // A body set upright by a beam in the middle of its stand-up takes the
+    // stand pose before anything else moves it: its joints are where the
+    // stand-up left them, and with their speeds at zero it sagged and fell,
+    // or the first walk or kick lurched it into the ball.
+    bool settling;
+    // The settling's cycle: the beam's own (its first step), the stand-pose
+    // interpolation, the effectors' clearing.
+    enum SettleStage { SETTLE_BEAM, SETTLE_POSE, SETTLE_CLEAR };
+    SettleStage settle_stage;
     int motion_cycles;  // cycles of the active motion
     bool stop_trans;    // the walk reported its end: close the translation
     bool stop_rot;      // the same for the rotation
@@ -94,11 +106,14 @@ public:
     void apply_kick(std::stringstream& out, int n);
     void apply_standUpFromBack(std::stringstream& out, int n);
     void apply_standUpFromFront(std::stringstream& out, int n);
-    // Ends the stand-up under way at once, as its last sample would, for a
-    // body the server has just set upright (a beam): the rest of a stand-up
-    // from lying, played standing, throws the robot over. Writes the
-    // effectors' clearing into out; nothing when no fall is latched.
-    void end_stand_up(std::stringstream& out);
+    // Ends the stand-up under way at once, for a body the server has just
+    // set upright (a beam): the rest of a stand-up from lying, played
+    // standing, throws the robot over. The robot then settles: it takes the
+    // stand pose (update plays it), refusing walks, turns and kicks until
+    // it stands there; its first step follows the beam in the same cycle.
+    // Nothing when no fall is latched.
+    void end_stand_up();
+    void apply_settle(std::stringstream& out, int n);
 
     // Odometry: anchors the walk odometry at a global pose, and reads the
     // pose dead-reckoned since.

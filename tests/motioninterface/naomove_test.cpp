@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <memory>
 #include <new>
 #include <regex>
@@ -654,6 +655,64 @@ TEST_F(NaoMoveTest, FallDuringTheStandPoseInterpolationRestartsIt)
     for (int c = 2; c <= kStandPoseCycles; ++c)
         ASSERT_EQ(names_of(speed_commands(cycle())), kStandPoseOrder) << "cycle " << c;
     EXPECT_EQ(cycle(), kClear);
+}
+
+// A beam that sets the body upright mid-stand-up ends the stand-up; the
+// robot then takes the stand pose, three times as slowly as a walk's start,
+// before anything else moves it. Its first step follows the beam in the
+// beam's own cycle; walks, turns and kicks are refused until the effectors
+// are cleared at its end. A fall meanwhile starts the stand-up again.
+TEST_F(NaoMoveTest, ABodyBeamedMidStandUpTakesTheStandPoseBeforeAnyOtherMotion)
+{
+    NaoParse::fall_down_detected = true;
+    NaoParse::back_fall_down_detected = true;
+    for (int c = 0; c < 100; ++c) cycle();
+    ASSERT_TRUE(NaoParse::fall_down_detected);
+    for (int id = 2; id < NaoParse::NB_JOINTS; ++id) set_angle(static_cast<NaoParse::JointID>(id), 7.5);
+    move->end_stand_up();
+    EXPECT_FALSE(NaoParse::fall_down_detected);
+    ASSERT_TRUE(move->settling);
+
+    const std::string beam = "(beam 1.0 2.0 0.0)";
+    const std::string first = cycle(beam.c_str());
+    ASSERT_EQ(first.compare(0, beam.size(), beam), 0) << first;
+    EXPECT_EQ(names_of(speed_commands(first.substr(beam.size()))), kStandPoseOrder);
+    EXPECT_FALSE(move->new_trans2013(0.3, 0));
+    move->new_rot2013(0.5, 0);
+    move->new_kick2012(NaoMove::KICK_LEFT);
+    EXPECT_FALSE(move->trans || move->rot || move->kick);
+
+    // The pose in the simulator's senses, by effector name.
+    std::map<std::string, double> goal;
+    for (const auto& [perceptor, value] : stand_pose_targets()) {
+        const NaoParse::JointID j = parse.mJointIDMap.at(perceptor);
+        goal[effector_of(perceptor)] = NaoParse::inverted_joint[j] ? -value : value;
+    }
+    const int pose_cycles = NaoMove::settle_stretch * 15 * kSubSteps + 1;
+    for (int c = 2; c <= pose_cycles; ++c) {
+        SCOPED_TRACE(c);
+        const std::vector<Command> cmds = speed_commands(cycle());
+        ASSERT_EQ(names_of(cmds), kStandPoseOrder);
+        // Towards the pose from where the joints read.
+        for (const Command& cmd : cmds) EXPECT_GE(cmd.speed * (goal[cmd.name] - 7.5), 0.0) << cmd.name;
+    }
+    EXPECT_EQ(cycle(), kClear);
+    EXPECT_FALSE(move->settling);
+    EXPECT_TRUE(move->new_trans2013(0.3, 0));
+}
+
+TEST_F(NaoMoveTest, AFallWhileSettlingStandsUpInstead)
+{
+    NaoParse::fall_down_detected = true;
+    NaoParse::back_fall_down_detected = true;
+    move->end_stand_up();
+    cycle();
+    cycle();
+    NaoParse::fall_down_detected = true;
+    NaoParse::front_fall_down_detected = true;
+    cycle();
+    EXPECT_FALSE(move->settling);
+    EXPECT_TRUE(move->standup_front->IsActive() || NaoParse::fall_down_detected);
 }
 
 // With the joints already in the stand pose, the first kick sample and the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,56 @@ TEST_F(KickOffThink, ARobotBeamedLyingEndsItsStandUp)
     EXPECT_FALSE(beam.fallen);
     EXPECT_FALSE(beam.standing_up);
     EXPECT_EQ(standing_up, 0);
+}
+
+// The speed an answer commands to one effector ("lle4"); NaN when none.
+double speed_of(const std::string& answer, const std::string& effector)
+{
+    const std::string key = "(" + effector + " ";
+    const std::size_t at = answer.rfind(key);
+    return at == std::string::npos ? std::nan("") : std::atof(answer.c_str() + at + key.size());
+}
+
+// Set upright by its beam in the middle of its stand-up, the robot takes the
+// stand pose before anything else moves it: the joints are where the
+// stand-up left them (the messages keep the legs at zero, far from the
+// pose's bent knees), and with zero speeds there the robot sagged and fell,
+// or the walk that came first lurched it into the ball. Hip pitch, knee and
+// ankle pitch are driven towards the pose's bent knees (in the simulator's
+// senses: knees negative, hips and ankles positive) in every answer until
+// the robot stands in it; no walk or kick runs meanwhile, though the
+// kick-off has begun.
+TEST_F(KickOffThink, ARobotBeamedMidStandUpTakesTheStandPoseFirst)
+{
+    robot(2, -2.2, 2.6);
+    ball_ahead_in_play();
+    messages_for(0.2);
+    accel = kOnItsBack;
+    messages_for(0.3);
+    scene.play_mode = "Goal_Right";
+    scene.ball = false;
+    ASSERT_GE(until_beam(3.0), 0.0);
+    accel = kUpright;
+    scene.play_mode = "KickOff_Left";
+    scene.ball = true;
+    scene.ball_x = scene.ball_y = 0;
+    // 3 times the walk's stand-pose interpolation: 45 messages.
+    const int settle_thinks = 2 * 3 * 15;
+    int thinks = 0;
+    for (int k = 0; k < 60 && thinks < settle_thinks; ++k) {
+        for (const Answer& a : message()) {
+            if (++thinks >= settle_thinks) break;
+            SCOPED_TRACE(thinks);
+            ASSERT_FALSE(agent->move->walking || agent->move->kick);
+            for (const char* leg : {"l", "r"}) {
+                EXPECT_GT(speed_of(a.text, std::string(leg) + "le3"), 0.0) << a.text;
+                EXPECT_LT(speed_of(a.text, std::string(leg) + "le4"), 0.0) << a.text;
+                EXPECT_GT(speed_of(a.text, std::string(leg) + "le5"), 0.0) << a.text;
+            }
+        }
+    }
+    for (int k = 0; k < 5; ++k) message();
+    EXPECT_FALSE(agent->move->settling);
 }
 
 // Before a kick-off the game clock stands still; the beam's wait is

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -240,6 +242,53 @@ TEST_F(KickOffThink, ARobotBeamedMidStandUpTakesTheStandPoseFirst)
     for (int k = 0; k < 5; ++k) message();
     EXPECT_FALSE(agent->move->settling);
 }
+
+// A kick-in that nobody took, as the real server's messages to the kick-off
+// taker showed it (the mode's first message at 6.54 s, the drop's play on
+// at 21.52 s: 14.98 s; kept whole around both, one in 25 between): the
+// server dropped the ball, nobody touched it, so nobody waits for a second
+// touch. The same messages with the play on 14.6 s into the mode are a
+// touch: the robot's team took the kick-in.
+struct RecordedRestart {
+    const char* name;
+    double play_on_after;  // s into the mode at which the play on comes; 0: as recorded
+    bool touched;
+};
+
+void PrintTo(const RecordedRestart& c, std::ostream* os) { *os << c.name; }
+
+class RecordedKickIn : public KickOffThink, public ::testing::WithParamInterface<RecordedRestart> {};
+
+TEST_P(RecordedKickIn, IsATouchOnlyBeforeTheDrop)
+{
+    const RecordedRestart& c = GetParam();
+    robot(1, -0.2, 0.1);
+    std::ifstream in(BREVANE_SOURCE_DIR "/tests/data/capture/kick_in_dropped.txt");
+    ASSERT_TRUE(in.good());
+    const std::regex game_state(R"(\(t ([0-9.]+)\) \(pm (\w+)\))");
+    double mode_start = -1;
+    std::string line;
+    bool played_on = false;
+    while (!played_on && std::getline(in, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(line, m, game_state)) << line.substr(0, 80);
+        const double t = std::atof(m[1].str().c_str());
+        if (m[2] == "KickIn_Left" && mode_start < 0) mode_start = t;
+        if (c.play_on_after > 0 && mode_start >= 0 && t >= mode_start + c.play_on_after)
+            line = std::regex_replace(line, std::regex(R"(\(pm KickIn_Left\))"), "(pm PlayOn)");
+        played_on = mode_start >= 0 && line.find("(pm PlayOn)") != std::string::npos;
+        for (int k = 0; k < agent->sub_steps; ++k) agent->Think(line);
+    }
+    ASSERT_TRUE(played_on);
+    EXPECT_EQ(agent->kick_off_state.pending, c.touched);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordedKickIn,
+                         ::testing::Values(RecordedRestart{"dropped_as_recorded", 0, false},
+                                           RecordedRestart{"touched_at_14_6_s", 14.55, true}),
+                         [](const ::testing::TestParamInfo<RecordedRestart>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // Before a kick-off the game clock stands still; the beam's wait is
 // counted on the server's clock, however many messages come in that time

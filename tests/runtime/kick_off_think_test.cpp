@@ -125,6 +125,21 @@ protected:
         }
         return -1;
     }
+
+    // Player 2 in play falls on its back just before a goal and lies on
+    // (the accelerometer says so throughout): it is beamed lying, at the
+    // window's last moment; `beam` gets the answer with the beam.
+    void beamed_lying_at_a_goal(Answer* beam = nullptr)
+    {
+        robot(2, -2.2, 2.6);
+        ball_ahead_in_play();
+        messages_for(0.2);
+        accel = kOnItsBack;
+        messages_for(0.3);
+        scene.play_mode = "Goal_Right";
+        scene.ball = false;
+        ASSERT_NEAR(until_beam(3.0, beam), kLastMoment, 0.03) << "no beam lying at the last moment";
+    }
 };
 
 // A kick under way when the goal falls (begun 0.7 s before it; a kick
@@ -173,16 +188,8 @@ INSTANTIATE_TEST_SUITE_P(Table, KickingAtTheGoal,
 // a message late.
 TEST_F(KickOffThink, ARobotBeamedLyingEndsItsStandUp)
 {
-    robot(2, -2.2, 2.6);
-    ball_ahead_in_play();
-    messages_for(0.2);
-    accel = kOnItsBack;
-    messages_for(0.3);
-    scene.play_mode = "Goal_Right";
-    scene.ball = false;
     Answer beam;
-    const double at = until_beam(3.0, &beam);
-    ASSERT_NEAR(at, kLastMoment, 0.03) << "no beam lying at the last moment";
+    ASSERT_NO_FATAL_FAILURE(beamed_lying_at_a_goal(&beam));
     message();
     accel = kUpright;
     int standing_up = 0;  // think calls after the beam with a stand-up under way
@@ -212,14 +219,7 @@ double speed_of(const std::string& answer, const std::string& effector)
 // kick-off has begun.
 TEST_F(KickOffThink, ARobotBeamedMidStandUpTakesTheStandPoseFirst)
 {
-    robot(2, -2.2, 2.6);
-    ball_ahead_in_play();
-    messages_for(0.2);
-    accel = kOnItsBack;
-    messages_for(0.3);
-    scene.play_mode = "Goal_Right";
-    scene.ball = false;
-    ASSERT_GE(until_beam(3.0), 0.0);
+    ASSERT_NO_FATAL_FAILURE(beamed_lying_at_a_goal());
     accel = kUpright;
     scene.play_mode = "KickOff_Left";
     scene.ball = true;

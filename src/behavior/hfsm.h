@@ -52,6 +52,9 @@ public:
     // play mode is seen a message late, the beam lands a cycle later.
     static constexpr double BEAM_LEAD = 0.2;
     static constexpr double CROUCH_TIME = 0.4;  // s: the kick-off taker's crouch before its beam
+    // m farther behind the ball that the kick-off taker is beamed while it
+    // lies or gets up
+    static constexpr double TAKER_CLEAR = 0.3;
 
     hfsm(NaoBehavior* agent, bool log);
     ~hfsm();

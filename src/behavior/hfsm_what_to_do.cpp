@@ -60,20 +60,28 @@ void hfsm::beam()
     }
     end_beam_window();
     const double deg = f.theta * 180.0 / M_PI;
+    // A robot lying or getting up drops onto its folded legs when the beam
+    // sets it upright, and slides or falls: the kick-off taker is beamed
+    // that much farther behind the ball (on its place it touched the ball
+    // at once, and the opponents got a free kick).
+    double x = f.x, y = f.y;
+    if (std::hypot(f.x, f.y) < kick_off_watch_t::TAKER_ZONE &&
+        (play_rules::fallen() || !NaoParse::torso_upright)) {
+        x -= TAKER_CLEAR * std::cos(f.theta);
+        y -= TAKER_CLEAR * std::sin(f.theta);
+    }
     // A place that is not a finite number, or one too long for the
     // message, is not sent: the robot plays from where it stands.
     int n = -1;
-    if (std::isfinite(f.x) && std::isfinite(f.y) && std::isfinite(deg))
-        n = std::snprintf(beam_text, sizeof(beam_text), "(beam %.1f %.1f %.1f)", f.x, f.y, deg);
+    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(deg))
+        n = std::snprintf(beam_text, sizeof(beam_text), "(beam %.1f %.1f %.1f)", x, y, deg);
     if (n < 0 || n >= static_cast<int>(sizeof(beam_text))) {
         beam_text[0] = '\0';
-        std::fprintf(stderr, "hfsm::beam place %g %g %g FAILED\n", f.x, f.y, deg);
+        std::fprintf(stderr, "hfsm::beam place %g %g %g FAILED\n", x, y, deg);
     } else {
-        // Upright after the beam, a robot still lying would play the rest
-        // of its stand-up standing: it takes the stand pose instead.
-        if (agent->move) agent->move->end_stand_up();
+        if (agent->move) agent->move->set_upright();
         // Where the message puts it (to a tenth).
-        agent->beamSent(std::round(f.x * 10) / 10, std::round(f.y * 10) / 10,
+        agent->beamSent(std::round(x * 10) / 10, std::round(y * 10) / 10,
                         std::round(deg * 10) / 10 * M_PI / 180.0);
     }
     agent->beamed = true;

@@ -68,7 +68,7 @@ NaoMove::NaoMove(std::map<std::string, NaoParse::JointID>* names, double time_st
       rot(false),
       kick(false),
       settling(false),
-      settle_stage(SETTLE_BEAM),
+      settle_stage(SETTLE_POSE),
       motion_cycles(0),
       stop_trans(false),
       stop_rot(false),
@@ -400,37 +400,41 @@ void NaoMove::apply_standUpFromFront(std::stringstream& out, int /*n*/)
                    [this] { return check_standUpFromFrontLyingPos(); });
 }
 
-void NaoMove::end_stand_up()
+void NaoMove::set_upright()
 {
-    if (!NaoParse::fall_down_detected) return;
-    // As at the stand-up's own end: both motions back at their first
-    // sample, the walk at rest, the flags down.
-    stand_up_progress(true) = StandUpProgress{0, 0};
-    stand_up_progress(false) = StandUpProgress{0, 0};
-    standup_back->reset();
-    standup_front->reset();
-    walk_engine->ResetWalk();
-    NaoParse::fall_down_detected = false;
-    NaoParse::back_fall_down_detected = false;
-    NaoParse::front_fall_down_detected = false;
-    // The readings from before the body was set upright would latch the
-    // fall again at once.
+    // Risen to its crouch, a robot standing up lands on its feet: the rest
+    // of its stand-up raises it as it would on the ground.
+    if (NaoParse::torso_upright) return;
+    if (NaoParse::fall_down_detected) {
+        // The rest of a stand-up from lying, played upright, throws the
+        // robot over. As at its own end: both motions back at their first
+        // sample, the walk at rest, the flags down.
+        stand_up_progress(true) = StandUpProgress{0, 0};
+        stand_up_progress(false) = StandUpProgress{0, 0};
+        standup_back->reset();
+        standup_front->reset();
+        walk_engine->ResetWalk();
+        NaoParse::fall_down_detected = false;
+        NaoParse::back_fall_down_detected = false;
+        NaoParse::front_fall_down_detected = false;
+    }
+    // The readings from before the body was set upright would latch a fall
+    // at once.
     NaoParse::reset_accel_filter();
     naosimplemove_t::reset_interpolation();
     settling = true;
-    settle_stage = SETTLE_BEAM;
+    settle_stage = SETTLE_POSE;
 }
 
 void NaoMove::apply_settle(std::stringstream& out, int n)
 {
-    // The beam's own cycle sends the beam with the first step.
-    if (settle_stage != SETTLE_BEAM) empty(out);
+    empty(out);
     if (settle_stage == SETTLE_CLEAR) {
         naosimplemove_t::clearAllEffector(out);
         settling = false;
         return;
     }
-    settle_stage = stand_pose.interpolate(0, settle_stretch * n, out, false) ? SETTLE_POSE : SETTLE_CLEAR;
+    if (!stand_pose.interpolate(0, settle_stretch * n, out, false)) settle_stage = SETTLE_CLEAR;
 }
 
 void NaoMove::set_odo_global(double x, double y, double theta)

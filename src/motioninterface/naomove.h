@@ -58,14 +58,13 @@ public:
     bool trans;       // a translation is active
     bool rot;         // a rotation is active
     bool kick;        // a kick is active
-    // A body set upright by a beam in the middle of its stand-up takes the
-    // stand pose before anything else moves it: its joints are where the
-    // stand-up left them, and with their speeds at zero it sagged and fell,
-    // or the first walk or kick lurched it into the ball.
+    // A body that the server sets upright (a beam) while it lies or falls
+    // takes the stand pose before anything else moves it: its joints are
+    // where the fall or the stand-up left them, and with their speeds at
+    // zero it sagged and fell, or the first walk or kick lurched it into
+    // the ball. Its stand-pose interpolation, then the effectors' clearing.
     bool settling;
-    // The settling's cycle: the beam's own (its first step), the stand-pose
-    // interpolation, the effectors' clearing.
-    enum SettleStage { SETTLE_BEAM, SETTLE_POSE, SETTLE_CLEAR };
+    enum SettleStage { SETTLE_POSE, SETTLE_CLEAR };
     SettleStage settle_stage;
     int motion_cycles;  // cycles of the active motion
     bool stop_trans;    // the walk reported its end: close the translation
@@ -106,13 +105,12 @@ public:
     void apply_kick(std::stringstream& out, int n);
     void apply_standUpFromBack(std::stringstream& out, int n);
     void apply_standUpFromFront(std::stringstream& out, int n);
-    // Ends the stand-up under way at once, for a body the server has just
-    // set upright (a beam): the rest of a stand-up from lying, played
-    // standing, throws the robot over. The robot then settles: it takes the
-    // stand pose (update plays it), refusing walks, turns and kicks until
-    // it stands there; its first step follows the beam in the same cycle.
-    // Nothing when no fall is latched.
-    void end_stand_up();
+    // The server has just set the body upright (a beam). A robot whose
+    // torso was upright stays as it was: standing, or risen to the crouch of
+    // its stand-up, whose rest it plays on. One lying or falling ends its
+    // stand-up, if any, and settles (update plays it), refusing walks,
+    // turns and kicks until it stands in the stand pose.
+    void set_upright();
     void apply_settle(std::stringstream& out, int n);
 
     // Odometry: anchors the walk odometry at a global pose, and reads the

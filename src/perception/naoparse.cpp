@@ -49,6 +49,7 @@ bool NaoParse::fall_down_detected = false;
 bool NaoParse::back_fall_down_detected = false;
 bool NaoParse::front_fall_down_detected = false;
 bool NaoParse::accel_filter_reset_pending = false;
+bool NaoParse::torso_upright = true;
 
 namespace {
 
@@ -320,9 +321,13 @@ void NaoParse::ParseAccelerometer(const sexp::Node& pred)
     static double hz[4] = {0, 0, 0, 0};
     // Consecutive readings of a torso turned over (see below).
     static int inverted_readings = 0;
+    // Readings in the history since it was emptied (at most 4).
+    static int filled = 0;
     if (accel_filter_reset_pending) {
         for (int i = 0; i < 4; ++i) hx[i] = hy[i] = hz[i] = 0.0;
         inverted_readings = 0;
+        filled = 0;
+        torso_upright = true;
         accel_filter_reset_pending = false;
     }
 
@@ -346,6 +351,17 @@ void NaoParse::ParseAccelerometer(const sexp::Node& pred)
     double ax = (hx[0] + hx[1] + hx[2] + hx[3]) / 4.0;
     double ay = (hy[0] + hy[1] + hy[2] + hy[3]) / 4.0;
     double az = (hz[0] + hz[1] + hz[2] + hz[3]) / 4.0;
+    if (filled < 4) ++filled;
+    {
+        // Gravity felt (a reading in the air or at the start feels next to
+        // none: no telling), and less than cos 45 degrees of it along the up
+        // axis.
+        const double mx = (hx[0] + hx[1] + hx[2] + hx[3]) / filled;
+        const double my = (hy[0] + hy[1] + hy[2] + hy[3]) / filled;
+        const double mz = (hz[0] + hz[1] + hz[2] + hz[3]) / filled;
+        const double g = std::sqrt(mx * mx + my * my + mz * mz);
+        torso_upright = !(g > 7.0 && mz < 0.7071 * g);
+    }
     float m = static_cast<float>(std::sqrt(ax * ax + ay * ay + az * az));
     bool lies = m > 9.0f && m < 11.0f && std::fabs(az) < 4.0;
     // A torso turned further over, its up axis pointing down (a robot on
@@ -507,5 +523,6 @@ void NaoParse::reset_static_state()
     fall_down_detected = false;
     back_fall_down_detected = false;
     front_fall_down_detected = false;
+    torso_upright = true;
     reset_accel_filter();
 }

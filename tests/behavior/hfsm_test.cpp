@@ -341,8 +341,9 @@ TEST_F(Playing, HalfTimeEndsPlayAndBeamsTheRobotBack)
 // the robot would not play the kick-off from where it lay).
 struct LyingCase {
     const char* name;
-    double up_at;    // s after the goal when the stand-up ends
-    double beam_at;  // s after the goal when the beam goes out
+    double up_at;      // s after the goal when the stand-up ends
+    double beam_at;    // s after the goal when the beam goes out
+    const char* beam;  // the kick-off taker still lying lands 0.3 m farther from the ball
 };
 
 void PrintTo(const LyingCase& c, std::ostream* os) { *os << c.name; }
@@ -377,13 +378,14 @@ TEST_P(LyingAtTheGoal, TheRobotStillBeams)
     }
     EXPECT_EQ(agent->game_phase, 3);
     EXPECT_EQ(fsm().state, hfsm::GOAL_LEFT_OR_RIGHT);
-    EXPECT_EQ(beam, "(beam -0.2 0.1 0.0)");
+    EXPECT_EQ(beam, c.beam);
     EXPECT_NEAR(parse().game_time - 50.0, c.beam_at, 0.025);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LyingAtTheGoal,
-                         ::testing::Values(LyingCase{"up_in_time", 1.5, 1.5},
-                                           LyingCase{"still_lying_at_the_last_moment", 9.0, 2.8}));
+                         ::testing::Values(LyingCase{"up_in_time", 1.5, 1.5, "(beam -0.2 0.1 0.0)"},
+                                           LyingCase{"still_lying_at_the_last_moment", 9.0, 2.8,
+                                                     "(beam -0.5 0.1 0.0)"}));
 
 TEST_F(Playing, AGoalEndsPlayAndBeamsTheRobotBack)
 {

@@ -657,26 +657,22 @@ TEST_F(NaoMoveTest, FallDuringTheStandPoseInterpolationRestartsIt)
     EXPECT_EQ(cycle(), kClear);
 }
 
-// A beam that sets the body upright mid-stand-up ends the stand-up; the
-// robot then takes the stand pose, three times as slowly as a walk's start,
-// before anything else moves it. Its first step follows the beam in the
-// beam's own cycle; walks, turns and kicks are refused until the effectors
-// are cleared at its end. A fall meanwhile starts the stand-up again.
-TEST_F(NaoMoveTest, ABodyBeamedMidStandUpTakesTheStandPoseBeforeAnyOtherMotion)
+// A beam sets the body upright. Lying or falling then (the torso more than
+// 45 degrees off the vertical), the robot ends its stand-up, if any, and
+// takes the stand pose, three times as slowly as a walk's start, before
+// anything else moves it: walks, turns and kicks are refused until the
+// effectors are cleared at its end.
+TEST_F(NaoMoveTest, ABodySetUprightLyingTakesTheStandPoseBeforeAnyOtherMotion)
 {
     NaoParse::fall_down_detected = true;
     NaoParse::back_fall_down_detected = true;
     for (int c = 0; c < 100; ++c) cycle();
     ASSERT_TRUE(NaoParse::fall_down_detected);
     for (int id = 2; id < NaoParse::NB_JOINTS; ++id) set_angle(static_cast<NaoParse::JointID>(id), 7.5);
-    move->end_stand_up();
+    NaoParse::torso_upright = false;
+    move->set_upright();
     EXPECT_FALSE(NaoParse::fall_down_detected);
     ASSERT_TRUE(move->settling);
-
-    const std::string beam = "(beam 1.0 2.0 0.0)";
-    const std::string first = cycle(beam.c_str());
-    ASSERT_EQ(first.compare(0, beam.size(), beam), 0) << first;
-    EXPECT_EQ(names_of(speed_commands(first.substr(beam.size()))), kStandPoseOrder);
     EXPECT_FALSE(move->new_trans2013(0.3, 0));
     move->new_rot2013(0.5, 0);
     move->new_kick2012(NaoMove::KICK_LEFT);
@@ -689,7 +685,7 @@ TEST_F(NaoMoveTest, ABodyBeamedMidStandUpTakesTheStandPoseBeforeAnyOtherMotion)
         goal[effector_of(perceptor)] = NaoParse::inverted_joint[j] ? -value : value;
     }
     const int pose_cycles = NaoMove::settle_stretch * 15 * kSubSteps + 1;
-    for (int c = 2; c <= pose_cycles; ++c) {
+    for (int c = 1; c <= pose_cycles; ++c) {
         SCOPED_TRACE(c);
         const std::vector<Command> cmds = speed_commands(cycle());
         ASSERT_EQ(names_of(cmds), kStandPoseOrder);
@@ -701,18 +697,57 @@ TEST_F(NaoMoveTest, ABodyBeamedMidStandUpTakesTheStandPoseBeforeAnyOtherMotion)
     EXPECT_TRUE(move->new_trans2013(0.3, 0));
 }
 
+// What a beam leaves of the motion, by how the body was when set upright.
+struct UprightCase {
+    const char* name;
+    bool torso_upright;  // standing, or risen to the crouch of its stand-up
+    bool fallen;         // a stand-up under way
+    bool settles;
+    bool stand_up_goes_on;
+};
+
+void PrintTo(const UprightCase& c, std::ostream* os) { *os << c.name; }
+
+class SetUpright : public NaoMoveTest, public ::testing::WithParamInterface<UprightCase> {};
+
+TEST_P(SetUpright, SettlesOnlyABodyThatLayOrFell)
+{
+    const UprightCase& c = GetParam();
+    NaoParse::fall_down_detected = c.fallen;
+    NaoParse::back_fall_down_detected = c.fallen;
+    for (int k = 0; k < 100; ++k) cycle();
+    const int played = move->standup_back->current_sample;
+    NaoParse::torso_upright = c.torso_upright;
+    move->set_upright();
+    EXPECT_EQ(move->settling, c.settles);
+    EXPECT_EQ(NaoParse::fall_down_detected, c.stand_up_goes_on);
+    cycle();
+    if (c.stand_up_goes_on) {
+        EXPECT_GT(move->standup_back->current_sample, played);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SetUpright,
+                         ::testing::Values(UprightCase{"standing", true, false, false, false},
+                                           UprightCase{"risen_to_the_crouch", true, true, false, true},
+                                           UprightCase{"lying_getting_up", false, true, true, false},
+                                           UprightCase{"lying_fall_not_yet_seen", false, false, true, false}),
+                         [](const ::testing::TestParamInfo<UprightCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
 TEST_F(NaoMoveTest, AFallWhileSettlingStandsUpInstead)
 {
-    NaoParse::fall_down_detected = true;
-    NaoParse::back_fall_down_detected = true;
-    move->end_stand_up();
+    NaoParse::torso_upright = false;
+    move->set_upright();
     cycle();
     cycle();
     NaoParse::fall_down_detected = true;
     NaoParse::front_fall_down_detected = true;
-    cycle();
+    EXPECT_EQ(cycle(), kClear);  // a stand-up's first cycle
     EXPECT_FALSE(move->settling);
-    EXPECT_TRUE(move->standup_front->IsActive() || NaoParse::fall_down_detected);
+    cycle();
+    EXPECT_TRUE(move->standup_front->IsActive());
 }
 
 // With the joints already in the stand pose, the first kick sample and the

@@ -130,7 +130,10 @@ TEST_F(AgentThink, MotionCommandsComeFirstAndTheNeckCommandLast)
 
 TEST_F(AgentThink, FallLatchedByThePerceptionStartsTheStandUp)
 {
-    agent->Think(msg);
+    // Beamed standing first: a robot lying when its beam goes out is set
+    // upright by it and does not stand up.
+    for (int i = 0; i < 4 && !agent->beamed; ++i) agent->Think(msg);
+    ASSERT_TRUE(agent->beamed);
     std::string lying =
         std::regex_replace(msg, std::regex(R"(\(a 0\.00 -0\.00 9\.81\))"), "(a 0.00 9.65 -1.79)");
     // Four readings fill the accelerometer history: two messages, each

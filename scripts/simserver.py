@@ -27,8 +27,8 @@ class NotFound(Exception):
     pass
 
 
-# What to do without a server, for the scripts to print (README, Getting
-# started, says the same at more length).
+# What to do without a server, for the scripts to print (the README's "A
+# soccer server" says the same at more length).
 HOW_TO_GET = """\
 To get one (rcssserver3d 0.7.x on the SimSpark engine):
   - from packages, where the distribution or the league's package

@@ -33,9 +33,16 @@ void hfsm::beam()
     const double left = beam_time_left() - BEAM_LEAD;
     // A robot standing up finishes first: the beam sets its torso upright
     // in whatever pose the stand-up has reached. Past the last moment it
-    // is beamed all the same, or it would play on from where it lay, and
-    // its stand-up ends with the beam (below).
-    if (play_rules::fallen() && left > 0) return;
+    // is beamed all the same, or it would play on from where it lay. Risen
+    // to its crouch it plays the rest of its stand-up on its feet; still
+    // lying (its legs folded or stretched along the ground, it landed off
+    // its feet and fell again) it takes the stand pose where it lies in
+    // the window's last SETTLE_TIME, and is beamed once it has.
+    if (agent->move && !agent->move->settled_lying) {
+        const bool lying = !NaoParse::torso_upright;
+        if (lying && left <= SETTLE_TIME) agent->move->settle_lying();
+        if ((play_rules::fallen() || lying || agent->move->settling) && left > 0) return;
+    }
     // A kick under way (it cannot be cut short) ends first: beamed
     // mid-kick, the robot plays the rest of it on its place and falls
     // (seen: the kick-off taker fell 0.24 s after its beam and stood up

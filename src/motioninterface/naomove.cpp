@@ -69,6 +69,8 @@ NaoMove::NaoMove(std::map<std::string, NaoParse::JointID>* names, double time_st
       kick(false),
       settling(false),
       settle_stage(SETTLE_POSE),
+      settle_before_beam(false),
+      settled_lying(false),
       motion_cycles(0),
       stop_trans(false),
       stop_rot(false),
@@ -400,30 +402,57 @@ void NaoMove::apply_standUpFromFront(std::stringstream& out, int /*n*/)
                    [this] { return check_standUpFromFrontLyingPos(); });
 }
 
-void NaoMove::set_upright()
+void NaoMove::drop_stand_up()
 {
-    // Risen to its crouch, a robot standing up lands on its feet: the rest
-    // of its stand-up raises it as it would on the ground.
-    if (NaoParse::torso_upright) return;
-    if (NaoParse::fall_down_detected) {
-        // The rest of a stand-up from lying, played upright, throws the
-        // robot over. As at its own end: both motions back at their first
-        // sample, the walk at rest, the flags down.
-        stand_up_progress(true) = StandUpProgress{0, 0};
-        stand_up_progress(false) = StandUpProgress{0, 0};
-        standup_back->reset();
-        standup_front->reset();
-        walk_engine->ResetWalk();
-        NaoParse::fall_down_detected = false;
-        NaoParse::back_fall_down_detected = false;
-        NaoParse::front_fall_down_detected = false;
-    }
-    // The readings from before the body was set upright would latch a fall
-    // at once.
-    NaoParse::reset_accel_filter();
+    // As at a stand-up's own end: both motions back at their first sample,
+    // the walk at rest, the flags down.
+    stand_up_progress(true) = StandUpProgress{0, 0};
+    stand_up_progress(false) = StandUpProgress{0, 0};
+    standup_back->reset();
+    standup_front->reset();
+    walk_engine->ResetWalk();
+    NaoParse::fall_down_detected = false;
+    NaoParse::back_fall_down_detected = false;
+    NaoParse::front_fall_down_detected = false;
+}
+
+void NaoMove::start_settling(bool before_beam)
+{
     naosimplemove_t::reset_interpolation();
     settling = true;
     settle_stage = SETTLE_POSE;
+    settle_before_beam = before_beam;
+    settled_lying = false;
+}
+
+void NaoMove::settle_lying()
+{
+    if (settling || settled_lying) return;
+    drop_stand_up();
+    // The readings go on saying it lies until the beam.
+    NaoParse::fall_down_detection_active = false;
+    start_settling(true);
+}
+
+void NaoMove::set_upright()
+{
+    NaoParse::fall_down_detection_active = true;
+    const bool prepared = settling || settled_lying;
+    settled_lying = false;
+    // The readings from before the body was set upright would latch a fall
+    // at once; a settling under way goes on.
+    if (prepared) {
+        NaoParse::reset_accel_filter();
+        return;
+    }
+    // Risen to its crouch, a robot standing up lands on its feet: the rest
+    // of its stand-up raises it as it would on the ground.
+    if (NaoParse::torso_upright) return;
+    // The rest of a stand-up from lying, played upright, throws the robot
+    // over.
+    if (NaoParse::fall_down_detected) drop_stand_up();
+    NaoParse::reset_accel_filter();
+    start_settling(false);
 }
 
 void NaoMove::apply_settle(std::stringstream& out, int n)
@@ -432,6 +461,7 @@ void NaoMove::apply_settle(std::stringstream& out, int n)
     if (settle_stage == SETTLE_CLEAR) {
         naosimplemove_t::clearAllEffector(out);
         settling = false;
+        settled_lying = settle_before_beam;
         return;
     }
     if (!stand_pose.interpolate(0, settle_stretch * n, out, false)) settle_stage = SETTLE_CLEAR;

@@ -58,19 +58,23 @@ public:
     bool trans;       // a translation is active
     bool rot;         // a rotation is active
     bool kick;        // a kick is active
-    // A body that the server sets upright (a beam) while it lies or falls
-    // takes the stand pose before anything else moves it: its joints are
-    // where the fall or the stand-up left them, and with their speeds at
-    // zero it sagged and fell, or the first walk or kick lurched it into
-    // the ball. Its stand-pose interpolation, then the effectors' clearing.
+    // A robot takes the stand pose before anything else moves it where a
+    // beam sets its body upright from lying: with the joints where the fall
+    // or the stand-up left them, and their speeds at zero, it sagged and
+    // fell, or the first walk or kick lurched it into the ball. Lying, it
+    // takes the pose before the beam (settle_lying); one set upright still
+    // lying takes it after. The stand-pose interpolation, then the
+    // effectors' clearing; walks, turns and kicks are refused meanwhile.
     bool settling;
     enum SettleStage { SETTLE_POSE, SETTLE_CLEAR };
     SettleStage settle_stage;
-    int motion_cycles;  // cycles of the active motion
-    bool stop_trans;    // the walk reported its end: close the translation
-    bool stop_rot;      // the same for the rotation
-    bool kick_done;     // the kick reported its end
-    double trans_fwd;   // last translation request (m)
+    bool settle_before_beam;  // the settling under way began lying, before the beam
+    bool settled_lying;       // it ended, and the beam has not come yet
+    int motion_cycles;        // cycles of the active motion
+    bool stop_trans;          // the walk reported its end: close the translation
+    bool stop_rot;            // the same for the rotation
+    bool kick_done;           // the kick reported its end
+    double trans_fwd;         // last translation request (m)
     double trans_side;
     double rot_angle;  // last rotation request (rad, m)
     double rot_xc;
@@ -105,12 +109,20 @@ public:
     void apply_kick(std::stringstream& out, int n);
     void apply_standUpFromBack(std::stringstream& out, int n);
     void apply_standUpFromFront(std::stringstream& out, int n);
-    // The server has just set the body upright (a beam). A robot whose
-    // torso was upright stays as it was: standing, or risen to the crouch of
-    // its stand-up, whose rest it plays on. One lying or falling ends its
-    // stand-up, if any, and settles (update plays it), refusing walks,
-    // turns and kicks until it stands in the stand pose.
+    // Before a beam, for a robot still lying when the beam is near: ends
+    // its stand-up and takes the stand pose where it lies, the fall
+    // detection off (the readings say it lies until the beam). Nothing
+    // while it settles or has settled.
+    void settle_lying();
+    // The server has just set the body upright (a beam); the fall detection
+    // is on again. A settling under way goes on. Otherwise a robot whose
+    // torso was upright stays as it was: standing, or risen to the crouch
+    // of its stand-up, whose rest it plays on; one still lying ends its
+    // stand-up, if any, and settles.
     void set_upright();
+    // Ends the stand-up under way as its last sample would.
+    void drop_stand_up();
+    void start_settling(bool before_beam);
     void apply_settle(std::stringstream& out, int n);
 
     // Odometry: anchors the walk odometry at a global pose, and reads the

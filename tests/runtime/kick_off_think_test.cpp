@@ -4,6 +4,7 @@
 // the messages put it, and lies for as long as they say so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "behavior/hfsm.h"
 #include "motioninterface/naomove.h"
 #include "motions/motion_type.h"
 #include "perception/naoparse.h"
@@ -26,6 +28,17 @@ const char* const kOnItsBack = "(ACC (n torso) (a 0.00 9.65 -1.79))";
 // The last moment of a beam window: 3 s (the server's goal pause, or the
 // match script's wait before a kick-off), less the 0.2 s of the beam's way.
 const double kLastMoment = 2.8;
+
+// When a robot still lying is beamed, messages `step` s apart: in the
+// window's last second it takes the stand pose where it lies (90 think
+// calls and one that clears the effectors) and is beamed once it has, at
+// the latest at the last moment.
+double lying_beam(double step = 0.02)
+{
+    const double settle_from = kLastMoment - hfsm::SETTLE_TIME;
+    const int settle_messages = (NaoMove::settle_stretch * 15 * 2 + 2) / 2;
+    return std::min(kLastMoment, settle_from + settle_messages * step);
+}
 
 bool is_beam(const std::string& a) { return a.find("(beam ") != std::string::npos; }
 
@@ -127,8 +140,8 @@ protected:
     }
 
     // Player 2 in play falls on its back just before a goal and lies on
-    // (the accelerometer says so throughout): it is beamed lying, at the
-    // window's last moment; `beam` gets the answer with the beam.
+    // (the accelerometer says so throughout): it is beamed lying, once it
+    // has taken the stand pose; `beam` gets the answer with the beam.
     void beamed_lying_at_a_goal(Answer* beam = nullptr)
     {
         robot(2, -2.2, 2.6);
@@ -138,7 +151,7 @@ protected:
         messages_for(0.3);
         scene.play_mode = "Goal_Right";
         scene.ball = false;
-        ASSERT_NEAR(until_beam(3.0, beam), kLastMoment, 0.03) << "no beam lying at the last moment";
+        ASSERT_NEAR(until_beam(3.0, beam), lying_beam(), 0.03) << "no beam lying once in the stand pose";
     }
 };
 
@@ -181,11 +194,10 @@ INSTANTIATE_TEST_SUITE_P(Table, KickingAtTheGoal,
                              return std::string(i.param.name);
                          });
 
-// Still lying at the last moment (it fell just before the goal, and again
-// once up: the accelerometer says so throughout), the robot is beamed
-// lying. Set upright by the server, it ends its stand-up with the beam
-// instead of playing the rest of it standing. The server answers the beam
-// a message late.
+// Still lying near the window's end (it fell just before the goal, and
+// again once up: the accelerometer says so throughout), the robot is
+// beamed lying. Set upright by the server, it does not play its stand-up,
+// nor start another. The server answers the beam a message late.
 TEST_F(KickOffThink, ARobotBeamedLyingEndsItsStandUp)
 {
     Answer beam;
@@ -208,30 +220,34 @@ double speed_of(const std::string& answer, const std::string& effector)
     return at == std::string::npos ? std::nan("") : std::atof(answer.c_str() + at + key.size());
 }
 
-// Set upright by its beam in the middle of its stand-up, the robot takes the
-// stand pose before anything else moves it: the joints are where the
+// Still lying in the window's last second, with the joints where the
 // stand-up left them (the messages keep the legs at zero, far from the
-// pose's bent knees), and with zero speeds there the robot sagged and fell,
-// or the walk that came first lurched it into the ball. Hip pitch, knee and
-// ankle pitch are driven towards the pose's bent knees (in the simulator's
-// senses: knees negative, hips and ankles positive) in every answer until
-// the robot stands in it; no walk or kick runs meanwhile, though the
-// kick-off has begun.
-TEST_F(KickOffThink, ARobotBeamedMidStandUpTakesTheStandPoseFirst)
+// stand pose's bent knees), the robot ends its stand-up and takes the stand
+// pose where it lies: set upright by the beam in any other pose it dropped
+// onto its folded legs and fell again, or slid into the ball. Hip pitch,
+// knee and ankle pitch are driven towards the pose (in the simulator's
+// senses: knees negative, hips and ankles positive) in every answer from
+// the second on until the beam; no stand-up runs meanwhile, nor after the beam.
+TEST_F(KickOffThink, ARobotStillLyingTakesTheStandPoseBeforeItsBeam)
 {
-    ASSERT_NO_FATAL_FAILURE(beamed_lying_at_a_goal());
-    accel = kUpright;
-    scene.play_mode = "KickOff_Left";
-    scene.ball = true;
-    scene.ball_x = scene.ball_y = 0;
-    // 3 times the walk's stand-pose interpolation: 45 messages.
-    const int settle_thinks = 2 * 3 * 15;
-    int thinks = 0;
-    for (int k = 0; k < 60 && thinks < settle_thinks; ++k) {
+    robot(2, -2.2, 2.6);
+    ball_ahead_in_play();
+    messages_for(0.2);
+    accel = kOnItsBack;
+    messages_for(0.3);
+    scene.play_mode = "Goal_Right";
+    scene.ball = false;
+    messages_for(kLastMoment - hfsm::SETTLE_TIME);
+    ASSERT_TRUE(NaoParse::fall_down_detected);
+    int posing = 0;  // answers with the stand pose's speeds
+    bool beamed = false;
+    for (int k = 0; k < 60 && !beamed; ++k) {
         for (const Answer& a : message()) {
-            if (++thinks >= settle_thinks) break;
-            SCOPED_TRACE(thinks);
-            ASSERT_FALSE(agent->move->walking || agent->move->kick);
+            SCOPED_TRACE(posing);
+            ASSERT_FALSE(a.standing_up || a.fallen);
+            beamed = beamed || is_beam(a.text);
+            // The first set-point is where the joints read.
+            if (!agent->move->settling || ++posing == 1) continue;
             for (const char* leg : {"l", "r"}) {
                 EXPECT_GT(speed_of(a.text, std::string(leg) + "le3"), 0.0) << a.text;
                 EXPECT_LT(speed_of(a.text, std::string(leg) + "le4"), 0.0) << a.text;
@@ -239,8 +255,33 @@ TEST_F(KickOffThink, ARobotBeamedMidStandUpTakesTheStandPoseFirst)
             }
         }
     }
-    for (int k = 0; k < 5; ++k) message();
+    ASSERT_TRUE(beamed);
+    EXPECT_GE(posing, NaoMove::settle_stretch * 15 * 2 - 1);
+    accel = kUpright;
+    for (int k = 0; k < 50; ++k)
+        for (const Answer& a : message()) ASSERT_FALSE(a.standing_up || a.fallen);
+}
+
+// Risen to its crouch (the torso upright again) when the window closes,
+// the robot standing up is beamed at the last moment and plays the rest of
+// its stand-up on its feet.
+TEST_F(KickOffThink, ARobotRisenToItsCrouchPlaysTheRestOfItsStandUpAfterTheBeam)
+{
+    robot(2, -2.2, 2.6);
+    ball_ahead_in_play();
+    messages_for(0.2);
+    accel = kOnItsBack;
+    messages_for(0.3);
+    scene.play_mode = "Goal_Right";
+    scene.ball = false;
+    messages_for(1.5);
+    accel = kUpright;
+    Answer beam;
+    ASSERT_NEAR(until_beam(3.0 - 1.5, &beam), kLastMoment - 1.5, 0.03);
+    EXPECT_TRUE(beam.standing_up);
     EXPECT_FALSE(agent->move->settling);
+    message();
+    EXPECT_TRUE(NaoParse::fall_down_detected);
 }
 
 // A kick-in that nobody took, as the real server's messages to the kick-off
@@ -293,7 +334,9 @@ INSTANTIATE_TEST_SUITE_P(Table, RecordedKickIn,
 // Before a kick-off the game clock stands still; the beam's wait is
 // counted on the server's clock, however many messages come in that time
 // (a server behind real time runs several cycles between two messages):
-// a robot still lying is beamed at the window's last moment.
+// a robot still lying is beamed in the window's last second, once it has
+// taken the stand pose where it lies (counted in think calls), and at the
+// latest at its last moment.
 TEST_F(KickOffThink, BeforeAKickOffTheWaitIsCountedOnTheServersClock)
 {
     for (double step : {0.02, 0.04, 0.06}) {
@@ -304,14 +347,14 @@ TEST_F(KickOffThink, BeforeAKickOffTheWaitIsCountedOnTheServersClock)
         scene.game_time = 0;
         robot(2, -2.2, 2.6);
         lying_before_the_team_is_named();  // it never stands up in time
-        EXPECT_NEAR(until_beam(3.0), kLastMoment, step + 1e-6);
+        EXPECT_NEAR(until_beam(3.0), lying_beam(step), step + 1e-6);
         accel = kUpright;
     }
 }
 
 // A window that ends without a beam (the kick-off came while the robot
 // still lay) leaves the next window its whole wait: at the second half the
-// robot lying again is beamed at its last moment, not before.
+// robot lying again is beamed in its last second, not before.
 TEST_F(KickOffThink, AWindowEndedWithoutABeamLeavesTheNextOneItsWholeWait)
 {
     game_clock_runs = false;
@@ -327,7 +370,7 @@ TEST_F(KickOffThink, AWindowEndedWithoutABeamLeavesTheNextOneItsWholeWait)
     ASSERT_LT(until_beam(1.0), 0.0);
     game_clock_runs = false;
     scene.play_mode = "BeforeKickOff";
-    EXPECT_NEAR(until_beam(3.0), kLastMoment, 0.05);
+    EXPECT_NEAR(until_beam(3.0), lying_beam(), 0.05);
 }
 
 // After a goal the server puts the ball on the spot only at the kick-off,

@@ -71,6 +71,7 @@ NaoMove::NaoMove(std::map<std::string, NaoParse::JointID>* names, double time_st
       settle_stage(SETTLE_POSE),
       settle_before_beam(false),
       settled_lying(false),
+      fall_detection_pause(0),
       motion_cycles(0),
       stop_trans(false),
       stop_rot(false),
@@ -166,6 +167,10 @@ void NaoMove::new_kick2012(eKick k)
 int NaoMove::update(std::stringstream& out, int n)
 {
     cycle_count++;
+    if (fall_detection_pause > 0 && --fall_detection_pause == 0) {
+        NaoParse::fall_down_detection_active = true;
+        NaoParse::reset_accel_filter();
+    }
     if (kick) {
         motion_cycles++;
         apply_kick(out, n);
@@ -436,22 +441,22 @@ void NaoMove::settle_lying()
 
 void NaoMove::set_upright()
 {
-    NaoParse::fall_down_detection_active = true;
+    // The server sets the body upright a message or two after the beam,
+    // and it lands a tenth of a second later: the readings until then say
+    // it lies as before (seen: two messages of them latched a fall, and the
+    // stand-up then threw the robot over). The fall detection rests
+    // meanwhile, and starts afresh.
+    NaoParse::fall_down_detection_active = false;
+    fall_detection_pause = beam_landing_calls;
     const bool prepared = settling || settled_lying;
     settled_lying = false;
-    // The readings from before the body was set upright would latch a fall
-    // at once; a settling under way goes on.
-    if (prepared) {
-        NaoParse::reset_accel_filter();
-        return;
-    }
-    // Risen to its crouch, a robot standing up lands on its feet: the rest
-    // of its stand-up raises it as it would on the ground.
-    if (NaoParse::torso_upright) return;
+    // A settling under way goes on. Risen to its crouch, a robot standing
+    // up lands on its feet: the rest of its stand-up raises it as it would
+    // on the ground.
+    if (prepared || NaoParse::torso_upright) return;
     // The rest of a stand-up from lying, played upright, throws the robot
     // over.
     if (NaoParse::fall_down_detected) drop_stand_up();
-    NaoParse::reset_accel_filter();
     start_settling(false);
 }
 

@@ -51,6 +51,8 @@ public:
     // The settling's stand-pose interpolation lasts this many times the
     // walk's: from the stand-up's half-way angles the joints have far to go.
     static constexpr int settle_stretch = 3;
+    // Update calls after a beam without fall detection: 10 messages, 0.2 s.
+    static constexpr int beam_landing_calls = 20;
 
     bool debug;       // prints two diagnostic lines when set
     int cycle_count;  // calls of update since construction
@@ -68,13 +70,14 @@ public:
     bool settling;
     enum SettleStage { SETTLE_POSE, SETTLE_CLEAR };
     SettleStage settle_stage;
-    bool settle_before_beam;  // the settling under way began lying, before the beam
-    bool settled_lying;       // it ended, and the beam has not come yet
-    int motion_cycles;        // cycles of the active motion
-    bool stop_trans;          // the walk reported its end: close the translation
-    bool stop_rot;            // the same for the rotation
-    bool kick_done;           // the kick reported its end
-    double trans_fwd;         // last translation request (m)
+    bool settle_before_beam;   // the settling under way began lying, before the beam
+    bool settled_lying;        // it ended, and the beam has not come yet
+    int fall_detection_pause;  // update calls until the fall detection resumes after a beam
+    int motion_cycles;         // cycles of the active motion
+    bool stop_trans;           // the walk reported its end: close the translation
+    bool stop_rot;             // the same for the rotation
+    bool kick_done;            // the kick reported its end
+    double trans_fwd;          // last translation request (m)
     double trans_side;
     double rot_angle;  // last rotation request (rad, m)
     double rot_xc;
@@ -114,11 +117,12 @@ public:
     // detection off (the readings say it lies until the beam). Nothing
     // while it settles or has settled.
     void settle_lying();
-    // The server has just set the body upright (a beam); the fall detection
-    // is on again. A settling under way goes on. Otherwise a robot whose
-    // torso was upright stays as it was: standing, or risen to the crouch
-    // of its stand-up, whose rest it plays on; one still lying ends its
-    // stand-up, if any, and settles.
+    // The server has just been asked to set the body upright (a beam); the
+    // fall detection rests for beam_landing_calls, then starts afresh. A
+    // settling under way goes on. Otherwise a robot whose torso was upright
+    // stays as it was: standing, or risen to the crouch of its stand-up,
+    // whose rest it plays on; one still lying ends its stand-up, if any,
+    // and settles.
     void set_upright();
     // Ends the stand-up under way as its last sample would.
     void drop_stand_up();

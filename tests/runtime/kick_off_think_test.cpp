@@ -197,12 +197,17 @@ INSTANTIATE_TEST_SUITE_P(Table, KickingAtTheGoal,
 // Still lying near the window's end (it fell just before the goal, and
 // again once up: the accelerometer says so throughout), the robot is
 // beamed lying. Set upright by the server, it does not play its stand-up,
-// nor start another. The server answers the beam a message late.
+// nor start another. The server answers the beam two messages late, and
+// the body lands a little later: the readings until then say it lies (four
+// of them latched a fall).
 TEST_F(KickOffThink, ARobotBeamedLyingEndsItsStandUp)
 {
     Answer beam;
     ASSERT_NO_FATAL_FAILURE(beamed_lying_at_a_goal(&beam));
     message();
+    message();
+    accel = "(ACC (n torso) (a 0.00 0.00 0.40))";  // falling onto its feet
+    messages_for(0.1);
     accel = kUpright;
     int standing_up = 0;  // think calls after the beam with a stand-up under way
     for (int k = 0; k < 50; ++k)

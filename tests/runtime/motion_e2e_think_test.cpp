@@ -130,10 +130,11 @@ TEST_F(AgentThink, MotionCommandsComeFirstAndTheNeckCommandLast)
 
 TEST_F(AgentThink, FallLatchedByThePerceptionStartsTheStandUp)
 {
-    // Beamed standing first: a robot lying when its beam goes out is set
-    // upright by it and does not stand up.
+    // Beamed standing first, and landed: a robot lying when its beam goes
+    // out is set upright by it and does not stand up.
     for (int i = 0; i < 4 && !agent->beamed; ++i) agent->Think(msg);
     ASSERT_TRUE(agent->beamed);
+    for (int i = 0; i < NaoMove::beam_landing_calls; ++i) agent->Think(msg);
     std::string lying =
         std::regex_replace(msg, std::regex(R"(\(a 0\.00 -0\.00 9\.81\))"), "(a 0.00 9.65 -1.79)");
     // Four readings fill the accelerometer history: two messages, each

@@ -98,15 +98,17 @@ for i in range(1, trials + 1):
             k["free_kick_against"]["mode"], k["free_kick_against"]["after_play_on"], result)
     print("trial %d, %s: %s; touches: %s" % (i, what, result, ", ".join(
         "%.2f unum %s" % (t["time"], t["unum"]) for t in k["touches"]) or "none"))
-    # Each robot beamed for this kick-off: how far up its head was (0.55 m
-    # standing; a robot getting up is beamed lower) and its falls after.
+    # Each robot beamed for this kick-off: how far up its head was (0.47 m
+    # in the stand pose; a robot getting up is beamed lower), when it stood
+    # after the beam (the server sets it upright a few messages later) and
+    # its falls from then on.
     for c in sorted(log.conns.values(), key=lambda c: c.unum or 0):
-        for (t, pm, *_), head in zip(c.beams, c.beam_heads):
+        for (t, pm, *_), head, up in zip(c.beams, c.beam_heads, c.beam_landed):
             if t <= k["time"] and pm.startswith("Goal" if want == "goal" else "BeforeKickOff"):
-                after = [f for f in c.falls if t < f <= t + 10.0]
-                print("  unum %s: beamed at %.2f with its head at %s m; falls in the 10 s after: %s" % (
-                    c.unum, t, "%.2f" % head if head is not None else "-",
-                    ", ".join("%.2f" % f for f in after) or "none"))
+                after = [f for f in c.falls if up is not None and up < f <= t + 10.0]
+                print("  unum %s: beamed at %.2f with its head at %s m, standing from %s; falls in the 10 s after: %s"
+                      % (c.unum, t, "%.2f" % head if head is not None else "-",
+                         "%.2f" % up if up is not None else "never", ", ".join("%.2f" % f for f in after) or "none"))
 print("summary over %d trials: median first touch %s, %d under 10 s, %d dropped, %d free kicks for the opponents"
       % (trials, "%.2f s" % statistics.median(touches) if touches else "-", under, drops, free_kicks))
 EOF

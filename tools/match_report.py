@@ -59,6 +59,7 @@ class Conn:
         self.beams = []          # (game time, play mode, x, y, angle)
         self.after_beam = []     # mypos of the first vision after each beam
         self.beam_heads = []     # the head's height (mypos z) when each beam went out; None unseen
+        self.beam_landed = []    # game time the head first stood above STANDING_Z after each beam; None not yet
         self.waiting_pos = False
         self.says = []           # (game time, text)
         self.answers = 0
@@ -135,6 +136,7 @@ def read_log(path, seconds=60.0, side="left"):
                 for b in BEAM_RE.finditer(m):
                     c.beams.append((c.t, c.pm, float(b.group(1)), float(b.group(2)), float(b.group(3))))
                     c.beam_heads.append(c.pos[2] if c.pos else None)
+                    c.beam_landed.append(None)
                     c.waiting_pos = True
                 for s in SAY_RE.finditer(m):
                     c.says.append((c.t, s.group(1)))
@@ -161,6 +163,8 @@ def read_log(path, seconds=60.0, side="left"):
                 if c.waiting_pos:
                     c.after_beam.append((x, y))
                     c.waiting_pos = False
+                if c.beam_landed and c.beam_landed[-1] is None and z > STANDING_Z:
+                    c.beam_landed[-1] = c.t
                 if c.standing and z < FALLEN_Z:
                     c.standing = False
                     c.falls.append(c.t)

@@ -353,14 +353,15 @@ void NaoParse::ParseAccelerometer(const sexp::Node& pred)
     double az = (hz[0] + hz[1] + hz[2] + hz[3]) / 4.0;
     if (filled < 4) ++filled;
     {
-        // Gravity felt (a reading in the air or at the start feels next to
-        // none: no telling), and less than cos 45 degrees of it along the up
-        // axis.
+        // At least cos 45 degrees of the gravity felt along the up axis. A
+        // robot in the air, landing or at the start feels next to none: no
+        // telling, the last answer stands (a falling robot lies until it is
+        // seen standing again).
         const double mx = (hx[0] + hx[1] + hx[2] + hx[3]) / filled;
         const double my = (hy[0] + hy[1] + hy[2] + hy[3]) / filled;
         const double mz = (hz[0] + hz[1] + hz[2] + hz[3]) / filled;
         const double g = std::sqrt(mx * mx + my * my + mz * mz);
-        torso_upright = !(g > 7.0 && mz < 0.7071 * g);
+        if (g > 7.0) torso_upright = mz >= 0.7071 * g;
     }
     float m = static_cast<float>(std::sqrt(ax * ax + ay * ay + az * az));
     bool lies = m > 9.0f && m < 11.0f && std::fabs(az) < 4.0;

@@ -125,8 +125,8 @@ public:
     static bool front_fall_down_detected;
     // The torso's up axis within 45 degrees of the vertical, by the mean of
     // the accelerometer readings since the history was last emptied (true
-    // before any, and while they feel no gravity): a robot on its feet, or
-    // risen to its crouch when it stands up.
+    // before any; while they feel no gravity the last answer stands): a
+    // robot on its feet, or risen to its crouch when it stands up.
     static bool torso_upright;
 
     // Record members, in this order.

@@ -4,6 +4,7 @@
 
 #include "support/test_files.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -275,6 +276,57 @@ TEST_F(NaoParseTest, ImpactOfALandingOnTheBackIsNotAFrontFall)
     for (int i = 0; i < 4; ++i) p.Parse(acc(0, 9.8, 0.5), i);
     EXPECT_TRUE(NaoParse::back_fall_down_detected);
     EXPECT_FALSE(NaoParse::front_fall_down_detected);
+}
+
+// Whether the torso is upright, by the mean of the readings since the
+// history was emptied: a beam waits for a robot that lies, and one beamed
+// lying takes the stand pose first. Readings that feel no gravity (in the
+// air, at the start) tell nothing: the last answer stands.
+struct UprightReadings {
+    const char* name;
+    std::vector<std::array<double, 3>> readings;
+    bool upright;
+};
+
+void PrintTo(const UprightReadings& c, std::ostream* os) { *os << c.name; }
+
+class TorsoUpright : public NaoParseTest, public ::testing::WithParamInterface<UprightReadings> {};
+
+TEST_P(TorsoUpright, FollowsTheReadingsThatFeelGravity)
+{
+    const UprightReadings& c = GetParam();
+    int n = 0;
+    for (const auto& r : c.readings) p.Parse(acc(r[0], r[1], r[2]), n++);
+    EXPECT_EQ(NaoParse::torso_upright, c.upright);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TorsoUpright,
+    ::testing::Values(UprightReadings{"no_reading_yet", {}, true},
+                      UprightReadings{"start_with_no_gravity", {{0, 0, 0}, {0, 0, 0}}, true},
+                      UprightReadings{"standing", {{0, 0, 9.81}}, true},
+                      UprightReadings{"crouched_rising", {{0, -3.3, 10.0}, {0, -2.6, 10.5}}, true},
+                      UprightReadings{"on_its_back", {{0, 9.65, -1.79}}, false},
+                      UprightReadings{"tilted_more_than_45_degrees", {{0, 7.5, 6.5}, {0, 7.5, 6.5}}, false},
+                      UprightReadings{"falling_after_it_tilted",
+                                      {{0, 7.5, 6.5},
+                                       {0, 7.5, 6.5},
+                                       {0, 7.5, 6.5},
+                                       {0, 7.5, 6.5},
+                                       {0, 0.3, 0.4},
+                                       {0, 0.3, 0.4},
+                                       {0, 0.3, 0.4},
+                                       {0, 0.3, 0.4}},
+                                      false}),
+    [](const ::testing::TestParamInfo<UprightReadings>& i) { return std::string(i.param.name); });
+
+TEST_F(NaoParseTest, AnEmptiedHistoryTakesTheTorsoForUpright)
+{
+    for (int i = 0; i < 4; ++i) p.Parse(acc(0, 9.65, -1.79), i);
+    ASSERT_FALSE(NaoParse::torso_upright);
+    NaoParse::reset_accel_filter();
+    p.Parse(acc(0, 0, 0.4), 4);  // set upright, in the air
+    EXPECT_TRUE(NaoParse::torso_upright);
 }
 
 TEST_F(NaoParseTest, FirstReadingsAreAveragedWithZeros)

@@ -32,17 +32,18 @@ void hfsm::beam()
     if (beam_wait_since < 0) beam_wait_since = agent->parse->server_time;
     const double left = beam_time_left() - BEAM_LEAD;
     // A robot standing up finishes first: the beam sets its torso upright
-    // in whatever pose the stand-up has reached. Past the last moment it
-    // is beamed all the same, or it would play on from where it lay. Risen
-    // to its crouch it plays the rest of its stand-up on its feet; still
-    // lying (its legs folded or stretched along the ground, it landed off
-    // its feet and fell again) it takes the stand pose where it lies in
-    // the window's last SETTLE_TIME, and is beamed once it has.
-    if (agent->move && !agent->move->settled_lying) {
-        const bool lying = !NaoParse::torso_upright;
-        if (lying && left <= SETTLE_TIME) agent->move->settle_lying();
-        if ((play_rules::fallen() || lying || agent->move->settling) && left > 0) return;
-    }
+    // with the joints as they are, a little above the ground. One that
+    // would not stand again by the last moment takes the stand pose where
+    // it is in the window's last SETTLE_TIME, and is beamed once it has:
+    // beamed with its legs folded or stretched as the stand-up left them,
+    // it landed off its feet and fell again. Past the last moment it is
+    // beamed all the same, or it would play on from where it lay.
+    NaoMove* const m = agent->move;
+    const bool down = play_rules::fallen() || !NaoParse::torso_upright;
+    const bool settled = m && m->settled_lying;
+    if (m && down && !settled && left > 0 && left <= SETTLE_TIME && m->time_to_stand() > left)
+        m->settle_lying();
+    if (((down && !settled) || (m && m->settling)) && left > 0) return;
     // A kick under way (it cannot be cut short) ends first: beamed
     // mid-kick, the robot plays the rest of it on its place and falls
     // (seen: the kick-off taker fell 0.24 s after its beam and stood up

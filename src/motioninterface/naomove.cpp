@@ -430,6 +430,21 @@ void NaoMove::start_settling(bool before_beam)
     settled_lying = false;
 }
 
+double NaoMove::time_to_stand() const
+{
+    // A robot lying whose fall is not seen yet has its whole stand-up
+    // before it.
+    if (!NaoParse::fall_down_detected)
+        return NaoParse::torso_upright ? 0.0 : (standup_back->total_samples + 1) * dt;
+    const bool back = NaoParse::back_fall_down_detected;
+    if (!back && !NaoParse::front_fall_down_detected) return 0.0;
+    const auto left = [this](const auto& m) {
+        // The first call clears the effectors; each later one plays a sample.
+        return (m.is_active ? m.total_samples - m.current_sample + 1 : m.total_samples + 1) * dt;
+    };
+    return back ? left(*standup_back) : left(*standup_front);
+}
+
 void NaoMove::settle_lying()
 {
     if (settling || settled_lying) return;

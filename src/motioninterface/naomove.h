@@ -112,10 +112,14 @@ public:
     void apply_kick(std::stringstream& out, int n);
     void apply_standUpFromBack(std::stringstream& out, int n);
     void apply_standUpFromFront(std::stringstream& out, int n);
-    // Before a beam, for a robot still lying when the beam is near: ends
-    // its stand-up and takes the stand pose where it lies, the fall
-    // detection off (the readings say it lies until the beam). Nothing
-    // while it settles or has settled.
+    // s until a robot down stands again: what its stand-up has left to
+    // play, the whole of one when it lies and its fall is not seen yet, 0
+    // when it is not down.
+    double time_to_stand() const;
+    // Before a beam, for a robot down that would not stand again by the
+    // beam's last moment: ends its stand-up and takes the stand pose where
+    // it is, the fall detection off (the readings say it lies until the
+    // beam). Nothing while it settles or has settled.
     void settle_lying();
     // The server has just been asked to set the body upright (a beam); the
     // fall detection rests for beam_landing_calls, then starts afresh. A

@@ -736,6 +736,25 @@ INSTANTIATE_TEST_SUITE_P(Table, SetUpright,
                              return std::string(i.param.name);
                          });
 
+// How long a robot down needs to stand again, which decides whether a beam
+// waits for its stand-up: nothing standing; a whole stand-up from the back
+// lying with the fall not seen yet, or just seen; then what is left of it.
+TEST_F(NaoMoveTest, TimeToStandIsWhatTheStandUpHasLeft)
+{
+    EXPECT_EQ(move->time_to_stand(), 0.0);
+    const double whole = (move->standup_back->total_samples + 1) * move->dt;
+    NaoParse::torso_upright = false;
+    EXPECT_NEAR(move->time_to_stand(), whole, 1e-9);
+    NaoParse::fall_down_detected = true;
+    NaoParse::back_fall_down_detected = true;
+    EXPECT_NEAR(move->time_to_stand(), whole, 1e-9);
+    for (int c = 0; c < 200; ++c) cycle();
+    const int played = move->standup_back->current_sample - 1;
+    ASSERT_GT(played, 0);
+    // The first call cleared the effectors.
+    EXPECT_NEAR(move->time_to_stand(), whole - (played + 1) * move->dt, 1e-9);
+}
+
 TEST_F(NaoMoveTest, AFallWhileSettlingStandsUpInstead)
 {
     NaoParse::torso_upright = false;

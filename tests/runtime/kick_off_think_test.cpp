@@ -267,27 +267,61 @@ TEST_F(KickOffThink, ARobotStillLyingTakesTheStandPoseBeforeItsBeam)
         for (const Answer& a : message()) ASSERT_FALSE(a.standing_up || a.fallen);
 }
 
-// Risen to its crouch (the torso upright again) when the window closes,
-// the robot standing up is beamed at the last moment and plays the rest of
-// its stand-up on its feet.
-TEST_F(KickOffThink, ARobotRisenToItsCrouchPlaysTheRestOfItsStandUpAfterTheBeam)
+// A robot that falls around the goal and gets up again: a stand-up that
+// ends before the window's last moment is played to its end, and the robot
+// beamed standing; one that would not takes the stand pose where the robot
+// is in the window's last second, whether its torso is up or not, and the
+// robot is beamed once it has. (With no physics here the stand-up from the
+// back plays for 3.44 s, its first pose held the longest, and the torso is
+// upright from `upright_at`.)
+struct StandingUpCase {
+    const char* name;
+    double lying_at;    // s after the goal at which the readings say it lies (negative: before)
+    double upright_at;  // s after the goal from which they say its torso is upright
+    bool settles;
+    double beam_at;  // s after the goal
+};
+
+void PrintTo(const StandingUpCase& c, std::ostream* os) { *os << c.name; }
+
+class StandingUpAtTheGoal : public KickOffThink, public ::testing::WithParamInterface<StandingUpCase> {};
+
+TEST_P(StandingUpAtTheGoal, IsBeamedStandingOrInTheStandPose)
 {
+    const StandingUpCase& c = GetParam();
     robot(2, -2.2, 2.6);
     ball_ahead_in_play();
-    messages_for(0.2);
+    messages_for(0.6 + std::min(c.lying_at, 0.0));
     accel = kOnItsBack;
-    messages_for(0.3);
+    messages_for(-std::min(c.lying_at, 0.0));
     scene.play_mode = "Goal_Right";
     scene.ball = false;
-    messages_for(1.5);
-    accel = kUpright;
-    Answer beam;
-    ASSERT_NEAR(until_beam(3.0 - 1.5, &beam), kLastMoment - 1.5, 0.03);
-    EXPECT_TRUE(beam.standing_up);
-    EXPECT_FALSE(agent->move->settling);
-    message();
-    EXPECT_TRUE(NaoParse::fall_down_detected);
+    const double goal = scene.server_time;
+    bool settled = false;
+    Answer beam{};
+    double at = -1;
+    while (at < 0 && scene.server_time < goal + 3.0) {
+        const double t = scene.server_time - goal;
+        if (t >= c.lying_at - 1e-9 && t < c.upright_at - 1e-9) accel = kOnItsBack;
+        if (t >= c.upright_at - 1e-9) accel = kUpright;
+        for (const Answer& a : message()) {
+            settled = settled || agent->move->settling;
+            if (at < 0 && is_beam(a.text)) {
+                beam = a;
+                at = t;
+            }
+        }
+    }
+    EXPECT_EQ(settled, c.settles);
+    EXPECT_NEAR(at, c.beam_at, 0.03);
+    EXPECT_FALSE(beam.standing_up);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StandingUpAtTheGoal,
+    ::testing::Values(StandingUpCase{"up_before_the_last_moment", -1.2, 1.2, false, 2.26},
+                      StandingUpCase{"up_too_late", 1.0, 1.6, true, 2.72}),
+    [](const ::testing::TestParamInfo<StandingUpCase>& i) { return std::string(i.param.name); });
 
 // A kick-in that nobody took, as the real server's messages to the kick-off
 // taker showed it (the mode's first message at 6.54 s, the drop's play on

@@ -55,9 +55,9 @@ public:
     // m farther behind the ball that the kick-off taker is beamed while it
     // lies or gets up
     static constexpr double TAKER_CLEAR = 0.3;
-    // s before the window's last moment from which a robot still lying
-    // takes the stand pose where it lies (the settling's 0.9 s, and a
-    // margin)
+    // s before the window's last moment from which a robot down that would
+    // not stand again by then takes the stand pose where it is (the
+    // settling's 0.9 s, and a margin)
     static constexpr double SETTLE_TIME = 1.0;
 
     hfsm(NaoBehavior* agent, bool log);

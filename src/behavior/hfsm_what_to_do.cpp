@@ -68,10 +68,10 @@ void hfsm::beam()
     }
     end_beam_window();
     const double deg = f.theta * 180.0 / M_PI;
-    // A robot lying or getting up drops onto its folded legs when the beam
-    // sets it upright, and slides or falls: the kick-off taker is beamed
-    // that much farther behind the ball (on its place it touched the ball
-    // at once, and the opponents got a free kick).
+    // A robot down lands less surely than one standing (beamed with its
+    // legs folded, it slid into the ball on the taker's place, and the
+    // opponents got a free kick): the kick-off taker is beamed that much
+    // farther behind the ball.
     double x = f.x, y = f.y;
     if (std::hypot(f.x, f.y) < kick_off_watch_t::TAKER_ZONE &&
         (play_rules::fallen() || !NaoParse::torso_upright)) {

@@ -142,7 +142,7 @@ protected:
     // Player 2 in play falls on its back just before a goal and lies on
     // (the accelerometer says so throughout): it is beamed lying, once it
     // has taken the stand pose; `beam` gets the answer with the beam.
-    void beamed_lying_at_a_goal(Answer* beam = nullptr)
+    void lying_at_a_goal()
     {
         robot(2, -2.2, 2.6);
         ball_ahead_in_play();
@@ -151,6 +151,10 @@ protected:
         messages_for(0.3);
         scene.play_mode = "Goal_Right";
         scene.ball = false;
+    }
+    void beamed_lying_at_a_goal(Answer* beam = nullptr)
+    {
+        lying_at_a_goal();
         ASSERT_NEAR(until_beam(3.0, beam), lying_beam(), 0.03) << "no beam lying once in the stand pose";
     }
 };
@@ -235,13 +239,7 @@ double speed_of(const std::string& answer, const std::string& effector)
 // the second on until the beam; no stand-up runs meanwhile, nor after the beam.
 TEST_F(KickOffThink, ARobotStillLyingTakesTheStandPoseBeforeItsBeam)
 {
-    robot(2, -2.2, 2.6);
-    ball_ahead_in_play();
-    messages_for(0.2);
-    accel = kOnItsBack;
-    messages_for(0.3);
-    scene.play_mode = "Goal_Right";
-    scene.ball = false;
+    lying_at_a_goal();
     messages_for(kLastMoment - hfsm::SETTLE_TIME);
     ASSERT_TRUE(NaoParse::fall_down_detected);
     int posing = 0;  // answers with the stand pose's speeds

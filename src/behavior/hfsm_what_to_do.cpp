@@ -68,13 +68,13 @@ void hfsm::beam()
     }
     end_beam_window();
     const double deg = f.theta * 180.0 / M_PI;
-    // A robot down lands less surely than one standing (beamed with its
-    // legs folded, it slid into the ball on the taker's place, and the
-    // opponents got a free kick): the kick-off taker is beamed that much
-    // farther behind the ball.
+    // A robot down lands less surely than one standing, even in the stand
+    // pose (beamed with its legs folded it slid into the ball on the
+    // taker's place, and the opponents got a free kick; in the stand pose
+    // it landed 0.07 m nearer the ball and pushed it with its foot): the
+    // kick-off taker is beamed that much farther behind the ball.
     double x = f.x, y = f.y;
-    if (std::hypot(f.x, f.y) < kick_off_watch_t::TAKER_ZONE &&
-        (play_rules::fallen() || !NaoParse::torso_upright)) {
+    if (std::hypot(f.x, f.y) < kick_off_watch_t::TAKER_ZONE && (down || settled)) {
         x -= TAKER_CLEAR * std::cos(f.theta);
         y -= TAKER_CLEAR * std::sin(f.theta);
     }

@@ -142,9 +142,9 @@ protected:
     // Player 2 in play falls on its back just before a goal and lies on
     // (the accelerometer says so throughout): it is beamed lying, once it
     // has taken the stand pose; `beam` gets the answer with the beam.
-    void lying_at_a_goal()
+    void lying_at_a_goal(int unum = 2, double x = -2.2, double y = 2.6)
     {
-        robot(2, -2.2, 2.6);
+        robot(unum, x, y);
         ball_ahead_in_play();
         messages_for(0.2);
         accel = kOnItsBack;
@@ -263,6 +263,20 @@ TEST_F(KickOffThink, ARobotStillLyingTakesTheStandPoseBeforeItsBeam)
     accel = kUpright;
     for (int k = 0; k < 50; ++k)
         for (const Answer& a : message()) ASSERT_FALSE(a.standing_up || a.fallen);
+}
+
+// The kick-off taker down at the goal lands 0.3 m farther behind the ball
+// than its place, even in the stand pose: landing from lying it slid 0.07 m
+// towards the ball and pushed it with its foot. (Here it sits up, its
+// torso upright, before it takes the stand pose.)
+TEST_F(KickOffThink, TheTakerBeamedDownLandsFartherBehindTheBall)
+{
+    lying_at_a_goal(1, -0.2, 0.1);
+    messages_for(1.0);
+    accel = kUpright;
+    Answer beam;
+    ASSERT_NEAR(until_beam(2.0, &beam), lying_beam() - 1.0, 0.03);
+    EXPECT_NE(beam.text.find("(beam -0.5 0.1 0.0)"), std::string::npos) << beam.text;
 }
 
 // A robot that falls around the goal and gets up again: a stand-up that

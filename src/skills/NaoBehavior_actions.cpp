@@ -463,9 +463,11 @@ void NaoBehavior::watch_kick_off()
     localize->current_pose(px, py, head, torso);
     const bool ball_known = ballSeen(10);
     // The server's drop of an untaken ball: the restart mode lasted its
-    // whole time, as the messages show it.
-    const bool dropped =
-        parse->game_time - w.mode_since >= kick_off_watch_t::DROP_BALL_TIME - kick_off_watch_t::DROP_SEEN;
+    // whole time, as the messages show it. Game times come with two
+    // decimals (read in single precision): their difference is taken to
+    // two as well, as the tools take it.
+    const bool dropped = std::round((parse->game_time - w.mode_since) * 100.0) / 100.0 >=
+                         kick_off_watch_t::DROP_BALL_TIME - kick_off_watch_t::DROP_SEEN;
     const bool ball_in_view = vis.seen[NaoParse::VO_BALL];
     if (pm != w.last_play_mode) {
         w.mode_since = parse->game_time;

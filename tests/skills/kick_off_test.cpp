@@ -195,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // As the server's messages show a drop: a cycle short of 15 s.
                       Drop{"goal_kick_dropped_as_seen", "goal_kick_left", 12.10, 14.98, false},
                       Drop{"kick_in_dropped_as_seen", "KickIn_Left", 12.10, 14.98, false},
+                      // 17.9 - 3.0 in double precision: 14.899999...
+                      Drop{"kick_in_dropped_at_exactly_14_9_s", "KickIn_Left", 3.0, 14.9, false},
                       // 25.06 - 10.06 in the parser's single precision: 14.999999
                       Drop{"kick_in_dropped_at_exactly_15_s", "KickIn_Left", 10.06, 15.0, false}),
     [](const ::testing::TestParamInfo<Drop>& i) { return std::string(i.param.name); });

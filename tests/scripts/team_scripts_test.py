@@ -50,6 +50,14 @@ class TeamScriptsTest(unittest.TestCase):
                 self.assertIn("--num=%d" % n, argv)
                 self.assertIn("--host=" + server.host, argv)
                 self.assertTrue(os.path.exists(log))
+            # start.sh returns once both are connected; each sends its init
+            # after the server's first answer (later under the sanitizers).
+            deadline = time.monotonic() + 10.0
+            while time.monotonic() < deadline:
+                with server.lock:
+                    if len(server.inits) >= 2:
+                        break
+                time.sleep(0.05)
             with server.lock:
                 self.assertEqual(sorted(server.inits),
                                  ["(init (unum 1)(teamname TeamA))", "(init (unum 2)(teamname TeamA))"])

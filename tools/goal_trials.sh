@@ -12,9 +12,11 @@
 #
 #   PROGRAM=build/brevane-b TRIALS=5 PARALLEL=2 tools/goal_trials.sh
 #
-# TRIALS: number of trials (default 5; also the first argument). PROGRAM:
-# the agent program (default build/brevane). PARALLEL: trials at once
-# (default 1; each plays in real time on about three cores). GOAL_AFTER:
+# NUMS: the left team's players (default "1 2 3"; "1 4 8" has a robot of
+# each type). TRIALS: number of trials (default 5; also the first
+# argument). PROGRAM: the agent program (default build/brevane). PARALLEL:
+# trials at once (default 1; each plays in real time on about three
+# cores). GOAL_AFTER:
 # seconds of play before the goal (default a random 25-45 per trial); 0
 # makes no goal and measures the kick-off at the half's start instead.
 # PLAY_SECONDS: play after the goal (default 30). OUT: folder of the
@@ -38,6 +40,7 @@ cd "$(dirname "$0")/.." || exit 1
 TRIALS=${1:-${TRIALS:-5}}
 PROGRAM=${PROGRAM:-build/brevane}
 PARALLEL=${PARALLEL:-1}
+NUMS=${NUMS:-1 2 3}
 PLAY_SECONDS=${PLAY_SECONDS:-30}
 OUT=${OUT:-/tmp/goal-trials-$$}
 if [ ! -x "$PROGRAM" ]; then
@@ -52,7 +55,7 @@ trial() {
     echo "trial $1: $PROGRAM, goal after ${goal} s (0: none), folder $dir"
     mkdir -p "$dir"
     echo "$goal" >"$dir/goal_after"
-    play_trial goal "$1" "$dir" NUMS="1 2 3" PROGRAM="$PROGRAM" GOAL_AFTER="$goal" PLAY_SECONDS="$PLAY_SECONDS"
+    play_trial goal "$1" "$dir" NUMS="$NUMS" PROGRAM="$PROGRAM" GOAL_AFTER="$goal" PLAY_SECONDS="$PLAY_SECONDS"
 }
 [ -n "${SUMMARY_ONLY:-}" ] || run_trials "$TRIALS" "$PARALLEL"
 

@@ -348,21 +348,19 @@ void NaoParse::ParseAccelerometer(const sexp::Node& pred)
     hy[3] = clamp(y);
     hz[3] = clamp(z);
 
-    double ax = (hx[0] + hx[1] + hx[2] + hx[3]) / 4.0;
-    double ay = (hy[0] + hy[1] + hy[2] + hy[3]) / 4.0;
-    double az = (hz[0] + hz[1] + hz[2] + hz[3]) / 4.0;
+    const double sx = hx[0] + hx[1] + hx[2] + hx[3];
+    const double sy = hy[0] + hy[1] + hy[2] + hy[3];
+    const double sz = hz[0] + hz[1] + hz[2] + hz[3];
+    double ax = sx / 4.0;
+    double ay = sy / 4.0;
+    double az = sz / 4.0;
+    // At least cos 45 degrees of the gravity felt along the up axis, by the
+    // mean of the readings since the history was emptied. A robot in the
+    // air, landing or at the start feels next to none: no telling, the last
+    // answer stands (a falling robot lies until it is seen standing again).
     if (filled < 4) ++filled;
-    {
-        // At least cos 45 degrees of the gravity felt along the up axis. A
-        // robot in the air, landing or at the start feels next to none: no
-        // telling, the last answer stands (a falling robot lies until it is
-        // seen standing again).
-        const double mx = (hx[0] + hx[1] + hx[2] + hx[3]) / filled;
-        const double my = (hy[0] + hy[1] + hy[2] + hy[3]) / filled;
-        const double mz = (hz[0] + hz[1] + hz[2] + hz[3]) / filled;
-        const double g = std::sqrt(mx * mx + my * my + mz * mz);
-        if (g > 7.0) torso_upright = mz >= 0.7071 * g;
-    }
+    const double g = std::sqrt(sx * sx + sy * sy + sz * sz) / filled;
+    if (g > 7.0) torso_upright = sz / filled >= 0.7071 * g;
     float m = static_cast<float>(std::sqrt(ax * ax + ay * ay + az * az));
     bool lies = m > 9.0f && m < 11.0f && std::fabs(az) < 4.0;
     // A torso turned further over, its up axis pointing down (a robot on

@@ -30,6 +30,18 @@ const int kMaxMessageLength = kMessageBufferSize - 5;  // 32763
 
 void handler(int sig);
 void ReadOptions(int argc, char* argv[]);
+// The number an option's value gives: strtol (base 10) of the text, 0
+// without digits, held within the range of an int, so that a number too
+// large does not wrap round into another one.
+int option_number(const char* text);
+// Whether the init message "(init (unum N)(teamname NAME))" can carry the
+// team name, by the team scripts' rule: letters, digits, '_', '-' and '.',
+// neither "." nor "..". A refused name is reported on standard error.
+bool check_team_name(const std::string& name);
+// The player the command line asks for, checked before connecting: a
+// uniform number the server places (check_player_number) and a team name
+// the init message carries. False, each fault reported, when either fails.
+bool check_player(int number, const std::string& team);
 void PrintHelp();
 bool Init();
 void Done();
@@ -43,10 +55,13 @@ bool GetMessage(std::string& msg);
 void Run();
 
 // The start order of an agent program: the RoboViz debug socket, the SIGINT
-// handler, the command line (read_options), the server link, the cycle
-// loop (run), then the tear-down. The exit status: 1 when the debug
-// endpoint cannot be resolved, the server link cannot be made or a receive
-// failed, 2 without a debug socket, else 0.
-int agent_main(int argc, char* argv[], void (*read_options)(int, char*[]), void (*run)());
+// handler, the command line (read_options, which sets player_number and
+// team, the program's team name), the check of the player it asks for,
+// the server link, the cycle loop (run), then the tear-down. The exit
+// status: 1 when the debug endpoint cannot be resolved, the player is
+// refused, the server link cannot be made or a receive failed, 2 without a
+// debug socket, else 0.
+int agent_main(int argc, char* argv[], void (*read_options)(int, char*[]), void (*run)(),
+               const std::string& team);
 
 #endif

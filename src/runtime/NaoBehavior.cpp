@@ -120,6 +120,7 @@ std::string NaoBehavior::Think(const std::string& msg)
     }
 
     parse->Parse(msg, think_count);
+    placement.update(*parse, std::cerr);
 
     // The localiser learns the field side once, then is updated from the
     // perception and the odometry, followed by the kick-off watch (which

@@ -86,9 +86,16 @@ bool check_team_name(const std::string& name)
     for (const char c : name)
         ok = ok && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
                     c == '-' || c == '.');
-    if (!ok)
+    if (!ok) {
         std::cerr << "bad team name '" << name << "': use letters, digits, '_', '-' and '.'" << std::endl;
-    return ok;
+        return false;
+    }
+    if (name.size() > kMaxTeamName) {
+        std::cerr << "bad team name of " << name.size() << " characters: at most " << kMaxTeamName
+                  << std::endl;
+        return false;
+    }
+    return true;
 }
 
 bool check_player(int number, const std::string& team)

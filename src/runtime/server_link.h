@@ -4,6 +4,7 @@
 #ifndef BREVANE_RUNTIME_SERVER_LINK_H
 #define BREVANE_RUNTIME_SERVER_LINK_H
 
+#include <cstddef>
 #include <string>
 
 #include "simclient/socket.h"
@@ -36,8 +37,13 @@ void ReadOptions(int argc, char* argv[]);
 int option_number(const char* text);
 // Whether the init message "(init (unum N)(teamname NAME))" can carry the
 // team name, by the team scripts' rule: letters, digits, '_', '-' and '.',
-// neither "." nor "..". A refused name is reported on standard error.
+// neither "." nor "..", and at most kMaxTeamName characters. A refused name
+// is reported on standard error.
 bool check_team_name(const std::string& name);
+// The server takes names of 20000 characters, but it puts the name into
+// the view of every player that sees one of the team: up to 21 times in a
+// message that must fit the receive buffer of 32768 bytes.
+const std::size_t kMaxTeamName = 64;
 // The player the command line asks for, checked before connecting: a
 // uniform number the server places (check_player_number) and a team name
 // the init message carries. False, each fault reported, when either fails.

@@ -46,6 +46,10 @@ const RefusalCase kCases[] = {
     {"name_dot", {"--num=3", "--team=."}, "bad team name '." + kNameRule},
     {"name_dot_dot", {"--num=3", "--team=.."}, "bad team name '.." + kNameRule},
     {"name_and_number", {"--num=12", "--team=a b"}, "bad team name 'a b" + kNameRule},
+    // Every player that sees one of the team has the name in its view.
+    {"name_too_long",
+     {"--num=3", "--team=" + std::string(65, 'x')},
+     "bad team name of 65 characters: at most 64\n"},
 };
 
 class Refused : public ::testing::TestWithParam<std::tuple<const char*, RefusalCase>> {};

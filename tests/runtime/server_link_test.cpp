@@ -86,11 +86,16 @@ INSTANTIATE_TEST_SUITE_P(
 // The names the init message carries, by the team scripts' rule.
 TEST(TeamName, LettersDigitsUnderscoreDashAndDot)
 {
-    for (const char* ok : {"Qorvex-SIM", "Race1", "a.b", "_x-y_", "...", "A"}) {
+    for (const std::string& ok :
+         std::vector<std::string>{"Qorvex-SIM", "Race1", "a.b", "_x-y_", "...", "A", std::string(64, 'x')}) {
         testing::internal::CaptureStderr();
         EXPECT_TRUE(check_team_name(ok)) << ok;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << ok;
     }
+    // Other players see the name in their view, up to 21 times a message.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(check_team_name(std::string(65, 'x')));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "bad team name of 65 characters: at most 64\n");
     for (const char* bad : {"", ".", "..", "a b", "a(b", "a)b", "a\"b", "a\tb", "caf\xc3\xa9", "a/b"}) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(check_team_name(bad)) << bad;

@@ -286,6 +286,12 @@ TEST_F(Assist, AFailingScriptIsReportedWithItsOwnMessageOncePerNewMessage)
     EXPECT_EQ(pl().state, playing::ASSIST);
     edit("-- the places stay\nerror('the places are gone')\n");
     EXPECT_EQ(steps(2), error_line + raised + error_line);
+    // Mended again, then the ball outside every formation: no script ran,
+    // so no script's message, not even the last one.
+    edit("-- the places stay\n");
+    EXPECT_EQ(steps(1), "");
+    ball_at(7.25, -1);
+    EXPECT_EQ(steps(1), "play_on_strategy.interpolate (7.2 -1.0) 1 ERROR \n");
 }
 
 // Two team-mates at the ball (1, 0), a third on the fourth nearest place

@@ -5,6 +5,7 @@
 #define BREVANE_BEHAVIOR_PLAYING_H
 
 #include <memory>
+#include <string>
 
 #include "behavior/Behavior_robot.h"
 
@@ -26,6 +27,10 @@ public:
     // query to the next: making one (with its Lua state) at every think
     // cost more than the query. Each query overwrites all of it.
     std::unique_ptr<qorvexlib::formation_t> places;
+    // The message of the strategy script's last failure as printed: a
+    // script that fails at every query is told once, and again when its
+    // message changes or after it has run.
+    std::string script_error_shown;
 
     playing(NaoBehavior* agent, hfsm* root, bool log);
     ~playing();

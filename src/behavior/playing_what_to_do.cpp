@@ -21,6 +21,7 @@ void playing::what_to_do_in_state_assist()
     qorvexlib::Side side = agent->fieldSide() == -1 ? qorvexlib::RED : qorvexlib::BLUE;
     qorvexlib::formation_t& f = *places;
     if (agent->play_on_strategy.interpolate(ball, side, f)) {
+        script_error_shown.clear();
         f.sort();
         const int slot = agent->getBallPriority();
         if (slot >= 0 && slot < static_cast<int>(f.players.size()))
@@ -30,6 +31,15 @@ void playing::what_to_do_in_state_assist()
     } else {
         std::fprintf(stderr, "play_on_strategy.interpolate (%.1f %.1f) %d ERROR \n", agent->ballGlobalX(),
                      agent->ballGlobalY(), agent->fieldSide());
+        // The script's own reason (a syntax error, an error() it raised),
+        // which the line above does not give.
+        const std::string& why = f.lua().errMsg();
+        if (!why.empty() && why != script_error_shown) {
+            std::fprintf(stderr, "play_on_strategy script %s failed: %s\n",
+                         qorvexlib::scriptFile(agent->play_on_strategy.prefix(), f.script).c_str(),
+                         why.c_str());
+            script_error_shown = why;
+        }
     }
     agent->new_move(500);
 }

@@ -114,6 +114,8 @@ bool Strategy::interpolate(const vec2d& ball, Side side, formation_t& out) const
 {
     vec2d b = ball;
     if (side == RED) b = vec2d(-ball.x, -ball.y);
+    // A message left from an earlier query must not pass for this one's.
+    out.m_lua.m_errMsg.clear();
     if (!fetchFormation(b, out)) return false;
     if (!m_scripts.run(m_prefix, out.script, b, out)) return false;
     if (side == RED) out.revert();

@@ -34,8 +34,9 @@ public:
     bool fetchFormation(const vec2d& ball, formation_t& out) const;
     // The formation for ball with its script applied, for the given side.
     // The script runs in the strategy's compiled copy of it (m_scripts), on
-    // out, with the result of a run in out's own state; a failure's message
-    // is left in out's Lua interface.
+    // out, with the result of a run in out's own state; a failure of the
+    // script leaves its message in out's Lua interface (empty for a ball
+    // outside every formation).
     bool interpolate(const vec2d& ball, Side side, formation_t& out) const;
 
     void addFormation(const formation_t& f);

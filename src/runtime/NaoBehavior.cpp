@@ -39,7 +39,7 @@ NaoBehavior::NaoBehavior(int unum_, int team_size_, std::string team_name)
     // Beam place: entry unum of the kick-off formation's places sorted by
     // distance from the centre spot, else the fixed formation table.
     if (!beam_strategy.load("strategies/marvessa/beam.xml")) {
-        std::fprintf(stderr, "beam_strategy.load strategies/marvessa/beam.xml FAILED");
+        std::fprintf(stderr, "beam_strategy.load strategies/marvessa/beam.xml FAILED\n");
         form->init(unum);
     } else {
         qorvexlib::formation_t kick_off;
@@ -56,7 +56,7 @@ NaoBehavior::NaoBehavior(int unum_, int team_size_, std::string team_name)
                 form->init(unum);
             }
         } else {
-            std::fprintf(stderr, "beam_strategy FAILED");
+            std::fprintf(stderr, "beam_strategy FAILED\n");
             form->init(unum);
         }
     }
@@ -120,6 +120,7 @@ std::string NaoBehavior::Think(const std::string& msg)
     }
 
     parse->Parse(msg, think_count);
+    placement.update(*parse, std::cerr);
 
     // The localiser learns the field side once, then is updated from the
     // perception and the odometry, followed by the kick-off watch (which

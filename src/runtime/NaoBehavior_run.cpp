@@ -1,6 +1,7 @@
 #include "skills/NaoBehavior_run.h"
 
 #include <cstdio>
+#include <iostream>
 
 #include "behavior/hfsm_run.h"
 #include "headscan/naoscan.h"
@@ -85,6 +86,7 @@ std::string NaoBehavior::Think(const std::string& msg)
     }
 
     parse->Parse(msg, think_count);
+    placement.update(*parse, std::cerr);
     if (localize->side == 0 && parse->side_received) localize->set_side(parse->side_copy);
     if (localize && move) localize->update(*parse, *move);
     out.str("");

@@ -2,4 +2,4 @@
 #include "runtime/run_challenge.h"
 #include "runtime/server_link.h"
 
-int main(int argc, char* argv[]) { return agent_main(argc, argv, run::ReadOptions, run::Run); }
+int main(int argc, char* argv[]) { return agent_main(argc, argv, run::ReadOptions, run::Run, run::gTeam); }

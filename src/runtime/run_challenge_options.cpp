@@ -59,8 +59,6 @@ const option_t kOptions[] = {
     {"--calibrate", CALIBRATE, nullptr, &calibrate_id},
 };
 
-int number_of(const char* text) { return static_cast<int>(std::strtol(text, nullptr, 10)); }
-
 }  // namespace
 
 void ReadOptions(int argc, char* argv[])
@@ -80,7 +78,7 @@ void ReadOptions(int argc, char* argv[])
                     *o.text = value;
                     break;
                 case NUMBER:
-                    *o.number = number_of(value);
+                    *o.number = option_number(value);
                     break;
                 case PORT: {
                     const long port = std::strtol(value, nullptr, 10);
@@ -90,7 +88,7 @@ void ReadOptions(int argc, char* argv[])
                 }
                 case CALIBRATE:
                     if (argc - i - 1 < 3) usage_exit();
-                    *o.number = number_of(value);
+                    *o.number = option_number(value);
                     for (int k = 0; k < 3; ++k) calibrate_val[k] = std::strtof(argv[i + 1 + k], nullptr);
                     break;
             }

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "runtime/cycle_loop.h"
 #include "rvdraw/robovizdraw.h"
+#include "world/teamformation.h"
 
 int gPort = 3100;
 std::string gHost = "127.0.0.1";
@@ -55,7 +57,7 @@ void ReadOptions(int argc, char* argv[])
             gHost = arg.substr(7);
         } else if (arg.compare(0, 10, "--teamsize") == 0) {
             // The value starts after "--teamsize=", index 11.
-            team_size = arg.size() > 11 ? static_cast<int>(std::strtol(arg.c_str() + 11, nullptr, 10)) : 0;
+            team_size = arg.size() > 11 ? option_number(arg.c_str() + 11) : 0;
         } else if (arg.compare(0, 6, "--team") == 0) {
             if (arg.size() <= 7) {
                 PrintHelp();
@@ -67,9 +69,39 @@ void ReadOptions(int argc, char* argv[])
                 PrintHelp();
                 std::exit(0);
             }
-            player_number = static_cast<int>(std::strtol(arg.c_str() + 6, nullptr, 10));
+            player_number = option_number(arg.c_str() + 6);
         }
     }
+}
+
+int option_number(const char* text)
+{
+    const long n = std::strtol(text, nullptr, 10);
+    return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
+}
+
+bool check_team_name(const std::string& name)
+{
+    bool ok = !name.empty() && name != "." && name != "..";
+    for (const char c : name)
+        ok = ok && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                    c == '-' || c == '.');
+    if (!ok) {
+        std::cerr << "bad team name '" << name << "': use letters, digits, '_', '-' and '.'" << std::endl;
+        return false;
+    }
+    if (name.size() > kMaxTeamName) {
+        std::cerr << "bad team name of " << name.size() << " characters: at most " << kMaxTeamName
+                  << std::endl;
+        return false;
+    }
+    return true;
+}
+
+bool check_player(int number, const std::string& team)
+{
+    const bool number_ok = check_player_number(number);
+    return check_team_name(team) && number_ok;
 }
 
 bool Init()
@@ -188,7 +220,8 @@ bool GetMessage(std::string& msg)
 
 void Run() { Run_accel_2013(); }
 
-int agent_main(int argc, char* argv[], void (*read_options)(int, char*[]), void (*run)())
+int agent_main(int argc, char* argv[], void (*read_options)(int, char*[]), void (*run)(),
+               const std::string& team)
 {
     addrinfo hints;
     std::memset(&hints, 0, sizeof(hints));
@@ -215,8 +248,13 @@ int agent_main(int argc, char* argv[], void (*read_options)(int, char*[]), void 
 
     std::signal(SIGINT, handler);
     read_options(argc, argv);
-
-    if (!Init()) return 1;
+    // Before connecting: the server crashed on some numbers, and a name
+    // with spaces or brackets rewrote the init message.
+    if (!check_player(player_number, team) || !Init()) {
+        freeaddrinfo(servinfo);
+        close(roboviz_sockfd);
+        return 1;
+    }
     run();
 
     Done();

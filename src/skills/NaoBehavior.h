@@ -13,6 +13,7 @@
 
 #include "motioninterface/kick_id.h"
 #include "perception/SimBehavior.h"
+#include "perception/placement.h"
 #include "qorvexlib/Strategy.h"
 
 class form_t;
@@ -193,6 +194,9 @@ public:
     // What the motion log last told: a fall being served, a kick active.
     bool logged_fall = false;
     bool logged_kick = false;
+
+    // Whether the server has placed the player, told once in the log.
+    placement_t placement{unum};
 
     NaoBehavior(int unum, int team_size, std::string team_name);
     ~NaoBehavior();

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "perception/SimBehavior.h"
+#include "perception/placement.h"
 #include "skills/naotournament.h"
 #include "world/strategy.h"
 
@@ -52,6 +53,8 @@ public:
     std::unique_ptr<NaoMove> move;           // made by Init
     std::unique_ptr<Localize_t> localize;
     bool quit;  // nothing sets it
+    // Whether the server has placed the player, told once in the log.
+    placement_t placement{unum};
 
     NaoBehavior(int unum, int penalty_player, int llc_player, std::string team_name);
     ~NaoBehavior();

@@ -5,8 +5,16 @@
 
 form_t::form_t(double L_, double W_) : L(L_), W(W_), x(-1.0), y(0.0), theta(0.0) {}
 
+bool check_player_number(long n)
+{
+    if (n >= 1 && n <= 11) return true;
+    fprintf(stderr, "player_number error: given %ld\n", n);
+    return false;
+}
+
 void form_t::init(int n)
 {
+    if (!check_player_number(n)) exit(1);
     switch (n) {
         case 1:  // goalkeeper on the goal line
             x = -L / 2.0;
@@ -48,13 +56,10 @@ void form_t::init(int n)
             x = -L / 3.2;
             y = 0.0;
             break;
-        case 11:
+        default:  // 11
             x = -L / 3.2;
             y = -W / 20.0;
             break;
-        default:
-            fprintf(stderr, "player_number error: given %d\n", n);
-            exit(1);
     }
     theta = 0.0;
 }

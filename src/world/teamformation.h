@@ -15,9 +15,14 @@ public:
     form_t(double L, double W);
 
     // The fixed kick-off place of uniform number n (1..11). Any other number
-    // is a configuration error: reported, and the process ends with a failure
-    // status.
+    // is a configuration error: reported (check_player_number), and the
+    // process ends with status 1.
     void init(int n);
 };
+
+// Whether n is a uniform number the soccer server places in a team: 1 to
+// 11. Any other is reported on standard error ("player_number error:
+// given N") and gives false.
+bool check_player_number(long n);
 
 #endif

@@ -256,6 +256,44 @@ TEST_F(Assist, ABallOutsideEveryFormationIsReportedAndTheRobotWalksOn)
     EXPECT_EQ(take().kind, Request::ROT);
 }
 
+// A script that fails (a Lua syntax error, an error() it raises) is
+// reported with its own message: the ERROR line at every query, the
+// script's message once, and again only when it changes or after the
+// script has run.
+TEST_F(Assist, AFailingScriptIsReportedWithItsOwnMessageOncePerNewMessage)
+{
+    const std::string error_line = "play_on_strategy.interpolate (1.0 0.0) 1 ERROR \n";
+    const std::string raised = "play_on_strategy script still.lua failed: still.lua:2: the places are gone\n";
+    const std::string syntax =
+        "play_on_strategy script still.lua failed: still.lua:1: '=' expected near 'places'\n";
+    // The cache compiles an edited file again at the next query.
+    auto edit = [](const char* text) { std::ofstream("still.lua", std::ios::trunc) << text; };
+    auto steps = [this](int n) {
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < n; ++i) step(pl());
+        return testing::internal::GetCapturedStderr();
+    };
+    assist(1, 0, 2);
+    edit("-- the places stay\nerror('the places are gone')\n");
+    EXPECT_EQ(steps(3), error_line + raised + error_line + error_line);
+    edit("the places\n");
+    EXPECT_EQ(steps(2), error_line + syntax + error_line);
+    edit("-- the places stay\nerror('the places are gone')\n");
+    EXPECT_EQ(steps(1), error_line + raised);
+    // Mended, then broken the same way again: told again.
+    edit("-- the places stay\n");
+    EXPECT_EQ(steps(1), "");
+    EXPECT_EQ(pl().state, playing::ASSIST);
+    edit("-- the places stay\nerror('the places are gone')\n");
+    EXPECT_EQ(steps(2), error_line + raised + error_line);
+    // Mended again, then the ball outside every formation: no script ran,
+    // so no script's message, not even the last one.
+    edit("-- the places stay\n");
+    EXPECT_EQ(steps(1), "");
+    ball_at(7.25, -1);
+    EXPECT_EQ(steps(1), "play_on_strategy.interpolate (7.2 -1.0) 1 ERROR \n");
+}
+
 // Two team-mates at the ball (1, 0), a third on the fourth nearest place
 // (1, 3.5): this robot, farther from the ball, is to take that place, and
 // comes from beyond it, facing the ball; the walk there is asked for.

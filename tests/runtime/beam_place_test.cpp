@@ -32,7 +32,8 @@ struct Built {
 };
 
 const char* kPlayFailed = "play_on_strategy.load strategies/marvessa/common.xml FAILED\n";
-const char* kBeamLoadFailed = "beam_strategy.load strategies/marvessa/beam.xml FAILED";
+// Each message a line of its own: the next message must not run on.
+const char* kBeamLoadFailed = "beam_strategy.load strategies/marvessa/beam.xml FAILED\n";
 
 Built build(int unum)
 {
@@ -126,7 +127,7 @@ TEST_F(BeamPlaceFallback, NoFormationForTheCentreSpotUsesTheTable)
       <ball x="5" y="5"/><ballArea x="1" y="1" l="5" w="5"/>
       <players><player x="-3" y="3"/></players></formation></strategy>)");
     Built b = build(5);
-    EXPECT_TRUE(b.says("beam_strategy FAILED")) << b.err;
+    EXPECT_TRUE(b.says("beam_strategy FAILED\n")) << b.err;
     EXPECT_FALSE(b.says(kBeamLoadFailed)) << b.err;
     EXPECT_NEAR(b.agent->form->x, kTable[4].x, 1e-9);
     EXPECT_NEAR(b.agent->form->y, kTable[4].y, 1e-9);

@@ -127,7 +127,6 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"numx_is_not_num",
                    {"--numx=5", "--team=Probe", "--teamx=Other"},
                    "(init (unum 2)(teamname Probe))"},
-        OptionCase{"num_with_empty_value", {"--num="}, "(init (unum 0)(teamname Qorvex-SIM))"},
         OptionCase{"run_settings",
                    {"--pen=1", "--llc=4", "--side=-1", "--ite=12", "--num=3"},
                    "(init (unum 3)(teamname Qorvex-SIM))"},

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -71,8 +72,37 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"num_empty_is_zero", {"b", "--num="}, "127.0.0.1", 0, 0, "Qorvex-SIM"},
         OptionCase{"any_separator", {"b", "--host:server", "--team+Red"}, "server", 2, 0, "Red"},
         OptionCase{"ignored", {"b", "--port=3200", "-v", "x"}, "127.0.0.1", 2, 0, "Qorvex-SIM"},
-        OptionCase{"last_wins", {"b", "--num=3", "--num=11"}, "127.0.0.1", 11, 0, "Qorvex-SIM"}),
+        OptionCase{"last_wins", {"b", "--num=3", "--num=11"}, "127.0.0.1", 11, 0, "Qorvex-SIM"},
+        // Numbers beyond an int are held at its ends: 2^32 + 5 must not
+        // become player 5.
+        OptionCase{"num_beyond_an_int",
+                   {"b", "--num=4294967301", "--teamsize=-4294967301"},
+                   "127.0.0.1",
+                   INT_MAX,
+                   INT_MIN,
+                   "Qorvex-SIM"}),
     [](const ::testing::TestParamInfo<OptionCase>& i) { return std::string(i.param.name); });
+
+// The names the init message carries, by the team scripts' rule.
+TEST(TeamName, LettersDigitsUnderscoreDashAndDot)
+{
+    for (const std::string& ok :
+         std::vector<std::string>{"Qorvex-SIM", "Race1", "a.b", "_x-y_", "...", "A", std::string(64, 'x')}) {
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(check_team_name(ok)) << ok;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << ok;
+    }
+    // Other players see the name in their view, up to 21 times a message.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(check_team_name(std::string(65, 'x')));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "bad team name of 65 characters: at most 64\n");
+    for (const char* bad : {"", ".", "..", "a b", "a(b", "a)b", "a\"b", "a\tb", "caf\xc3\xa9", "a/b"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(check_team_name(bad)) << bad;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "bad team name '" + std::string(bad) + "': use letters, digits, '_', '-' and '.'\n");
+    }
+}
 
 TEST(OptionsDeathTest, UsageEndsTheProgramWithStatusZero)
 {

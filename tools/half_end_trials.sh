@@ -41,22 +41,13 @@
 set -u
 cd "$(dirname "$0")/.." || exit 1
 
-TRIALS=${1:-${TRIALS:-2}}
-PROGRAM=${PROGRAM:-build/brevane}
-PARALLEL=${PARALLEL:-1}
-NUMS=${NUMS:-1 2 3}
+. tools/trials.sh
+trial_settings half-end 2 "${1:-}"
 HALF_THROWS=${HALF_THROWS:-299.2;299.25;299.3}
 PLAY_THROW=${PLAY_THROW:-307}
 THROW_CMDS=${THROW_CMDS:-(lle3 -6)(rle3 -6)(lle4 4)(rle4 4)(lle5 -4)(rle5 -4)}
 KICK_OFF_IN=${KICK_OFF_IN:-2.3}
 PLAY_SECONDS=${PLAY_SECONDS:-18}
-OUT=${OUT:-/tmp/half-end-trials-$$}
-if [ ! -x "$PROGRAM" ]; then
-    echo "half_end_trials.sh: no program $PROGRAM" >&2
-    exit 2
-fi
-mkdir -p "$OUT"
-. tools/trials.sh
 
 # Each connection's throw at the half's end, then the one in play.
 throw_at=$(echo "$HALF_THROWS" | sed "s/;/,$PLAY_THROW;/g; s/\$/,$PLAY_THROW/")

@@ -37,18 +37,9 @@
 set -u
 cd "$(dirname "$0")/.." || exit 1
 
-TRIALS=${1:-${TRIALS:-5}}
-PROGRAM=${PROGRAM:-build/brevane}
-PARALLEL=${PARALLEL:-1}
-NUMS=${NUMS:-1 2 3}
-PLAY_SECONDS=${PLAY_SECONDS:-30}
-OUT=${OUT:-/tmp/goal-trials-$$}
-if [ ! -x "$PROGRAM" ]; then
-    echo "goal_trials.sh: no program $PROGRAM" >&2
-    exit 2
-fi
-mkdir -p "$OUT"
 . tools/trials.sh
+trial_settings goal 5 "${1:-}"
+PLAY_SECONDS=${PLAY_SECONDS:-30}
 
 trial() {
     local goal=${GOAL_AFTER:-$((25 + RANDOM % 21))} dir=$OUT/trial-$1

@@ -26,7 +26,12 @@
 # SET_PIECE_AFTER seconds of play (default 10): the trainer puts the ball
 # on (X, Y) in play on and changes the play mode LIE seconds later (default
 # 4; tools/trainer_setpiece.py, its JSON line in set_piece.json), and
-# PLAY_SECONDS follow. HOOK: a relay hook file (tools/relay_hooks/) that
+# PLAY_SECONDS follow. HALF_END_AFTER: seconds of play after which the
+# trainer sets the game clock HALF_LEAD (default 10) seconds before the
+# half's end, the server ends the half, and the trainer gives the left
+# team the second half's kick-off KICK_OFF_IN seconds (default 2.3) after
+# the half ended, and play on a second later (tools/trainer_half_end.py,
+# its JSON line in half_end.json); PLAY_SECONDS follow. HOOK: a relay hook file (tools/relay_hooks/) that
 # rewrites the agents' commands, with its settings in the environment (for
 # example throw.py's THROW_START, to throw the kick-off taker over just
 # before the trainer's goal). Run from the source root.
@@ -93,6 +98,11 @@ if [ "${GOAL_AFTER:-0}" != 0 ]; then
     sleep "$GOAL_AFTER"
     python3 tools/trainer_goal.py --port "$MONITOR_PORT" ${GOAL_COMMAND:+--command "$GOAL_COMMAND"} \
         ${GOAL_AT:+--at "$GOAL_AT"} | tee "$OUT/goal.txt"
+fi
+if [ -n "${HALF_END_AFTER:-}" ]; then
+    sleep "$HALF_END_AFTER"
+    python3 tools/trainer_half_end.py --port "$MONITOR_PORT" --kick-off-in "${KICK_OFF_IN:-2.3}" \
+        ${HALF_LEAD:+--lead "$HALF_LEAD"} | tee "$OUT/half_end.json"
 fi
 if [ -n "${SET_PIECE:-}" ]; then
     sleep "${SET_PIECE_AFTER:-10}"

@@ -31,24 +31,16 @@
 set -u
 cd "$(dirname "$0")/.." || exit 1
 
-TRIALS=${1:-${TRIALS:-4}}
-PROGRAM=${PROGRAM:-build/brevane}
+. tools/trials.sh
+trial_settings setpiece 4 "${1:-}"
 KIND=${KIND:-goal_kick}
 LIE=${LIE:-4}
-PARALLEL=${PARALLEL:-1}
 PLAY_SECONDS=${PLAY_SECONDS:-36}
-OUT=${OUT:-/tmp/setpiece-trials-$$}
-if [ ! -x "$PROGRAM" ]; then
-    echo "setpiece_trials.sh: no program $PROGRAM" >&2
-    exit 2
-fi
 case "$KIND" in
     goal_kick | kick_in) ;;
     *) echo "setpiece_trials.sh: KIND is goal_kick or kick_in, not $KIND" >&2
        exit 2 ;;
 esac
-mkdir -p "$OUT"
-. tools/trials.sh
 
 trial() {
     local before=${PLAY_BEFORE:-$((10 + RANDOM % 11))} dir=$OUT/trial-$1 set_piece

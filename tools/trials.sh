@@ -1,6 +1,24 @@
 # shellcheck shell=bash
-# What the trial scripts (goal_trials.sh, setpiece_trials.sh) share; they
-# source it from the source root.
+# What the trial scripts (goal_trials.sh, setpiece_trials.sh,
+# half_end_trials.sh) share; they source it from the source root.
+
+# trial_settings NAME TRIALS [ARG]: the settings every trial script takes,
+# with their defaults: TRIALS (ARG, the script's first argument, else
+# TRIALS from the environment, else the given number), PROGRAM
+# (build/brevane), PARALLEL (1), NUMS ("1 2 3"), OUT (/tmp/NAME-trials-PID,
+# made here). Ends the script with status 2 when PROGRAM is no program.
+trial_settings() {
+    TRIALS=${3:-${TRIALS:-$2}}
+    PROGRAM=${PROGRAM:-build/brevane}
+    PARALLEL=${PARALLEL:-1}
+    NUMS=${NUMS:-1 2 3}
+    OUT=${OUT:-/tmp/$1-trials-$$}
+    if [ ! -x "$PROGRAM" ]; then
+        echo "$(basename "$0"): no program $PROGRAM" >&2
+        exit 2
+    fi
+    mkdir -p "$OUT"
+}
 
 # Ends the running trials of run_trials.
 stop_trials() {

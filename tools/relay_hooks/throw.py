@@ -23,6 +23,11 @@ THROW_PRE_POSE  e.g. "laj1=-104,raj1=-104": those joints (perceptor names,
               the throw, to see how the pose the robot falls in changes
               its stand-up.
 THROW_POST_POSE the same, held from the end of the throw on.
+
+THROW_AT may give several game times, separated by "," (e.g. "299.3,307"):
+the robot is thrown once at each, the next one armed when a throw has
+ended. Before a kick-off the game clock stands still, so the times fall on
+either side of it.
 """
 import os
 import re
@@ -48,6 +53,19 @@ def hold_pose(state, joints):
     return out
 
 
+def throw_time(state, at):
+    """The game time of the connection's current throw out of THROW_AT's
+    times; once a throw has ended (its joints given speed 0), its state is
+    cleared so that the next time starts another."""
+    times = at.split(",")
+    n = state.get("throw_n", 0)
+    if state.get("throw_zeroed") and n + 1 < len(times):
+        n = state["throw_n"] = n + 1
+        state.pop("throw_from", None)
+        state.pop("throw_zeroed")
+    return times[n]
+
+
 def hook(msg, state):
     c = state.get("conn", 0)
     cmds = setting("THROW_CMDS", "(lle3 -6)(rle3 -6)", c)
@@ -56,6 +74,7 @@ def hook(msg, state):
     beam = setting("THROW_BEAM", "", c)
     f = state["frames"]
     at = setting("THROW_AT", "", c)
+    at = throw_time(state, at)
     if at:
         # The throw starts with the first frame at or past that game time
         # and lasts as many frames as it would from a frame number.

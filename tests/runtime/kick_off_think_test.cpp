@@ -333,6 +333,47 @@ INSTANTIATE_TEST_SUITE_P(
                       StandingUpCase{"up_too_late", 1.0, 1.6, true, lying_beam()}),
     [](const ::testing::TestParamInfo<StandingUpCase>& i) { return std::string(i.param.name); });
 
+// What a beam compares with the window's time left: the time a robot
+// lying on its back needs to stand, on the server's clock, from the moment
+// its fall is seen. With no physics here the back stand-up holds its first
+// pose for the whole of its hold (0.6 s at the normal rate: left out, a
+// stand-up of 3.44 s was told as 2.84 s); messages farther apart stretch
+// it on the server's clock (each message is thought twice, a sample a
+// think call).
+class TimeToStand : public KickOffThink, public ::testing::WithParamInterface<double> {};
+
+TEST_P(TimeToStand, IsTheServerTimeTheBackStandUpTakes)
+{
+    message_step = GetParam();
+    robot(2, -2.2, 2.6);
+    ball_ahead_in_play();
+    messages_for(0.2);
+    accel = kOnItsBack;
+    double told = -1, seen = 0;
+    for (int k = 0; k < 400 && told < 0; ++k) {
+        message();
+        if (NaoParse::fall_down_detected) {
+            seen = scene.server_time;
+            told = agent->fsm->server_seconds(agent->move->calls_to_stand());
+        }
+    }
+    ASSERT_GT(told, 0.0);
+    double stood = -1;
+    for (int k = 0; k < 1000 && stood < 0; ++k) {
+        const double t = scene.server_time;
+        for (const Answer& a : message())
+            if (!a.fallen && stood < 0) stood = t;
+    }
+    ASSERT_GT(stood, 0.0);
+    EXPECT_NEAR(told, stood - seen, message_step + 1e-6);
+    EXPECT_GT(stood - seen, 3.4 * message_step / 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TimeToStand, ::testing::Values(0.02, 0.04, 0.06),
+                         [](const ::testing::TestParamInfo<double>& i) {
+                             return "step_" + std::to_string(std::lround(i.param * 100)) + "cs";
+                         });
+
 // A kick-in that nobody took, as the real server's messages to the kick-off
 // taker showed it (the mode's first message at 6.54 s, the drop's play on
 // at 21.52 s: 14.98 s; kept whole around both, one in 25 between): the

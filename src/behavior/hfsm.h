@@ -55,10 +55,6 @@ public:
     // m farther behind the ball that the kick-off taker is beamed while it
     // lies or gets up
     static constexpr double TAKER_CLEAR = 0.3;
-    // s before the window's last moment from which a robot down that would
-    // not stand again by then takes the stand pose where it is (the
-    // settling's 0.9 s, and a margin)
-    static constexpr double SETTLE_TIME = 1.0;
 
     hfsm(NaoBehavior* agent, bool log);
     ~hfsm();
@@ -83,8 +79,19 @@ public:
     // time; before a kick-off, where the game clock stands still, from the
     // server's clock since the beam began to wait.
     double beam_time_left() const;
-    // The window is over, beamed or not: the next one's beam waits afresh.
+    // The window is over, beamed or not: the next one's beam waits afresh,
+    // and what the motion interface began for it ends (see
+    // NaoMove::window_over; after a beam it has ended already).
     void end_beam_window();
+    // s of the server's clock that `calls` update calls of the motion
+    // interface take at the present message rate (each message is thought
+    // sub_steps times).
+    double server_seconds(int calls) const;
+    // s before the window's last moment from which a robot down that would
+    // not stand again by then takes the stand pose where it is: the
+    // settling's own length, and a message (it may begin a message late;
+    // the beam follows on the next think call).
+    double settle_time() const;
 
     bool transition_from_root_to_play_on_1_test();
     bool transition_from_root_to_beforekick_off_2_test();
@@ -107,6 +114,11 @@ public:
     bool transition_from_offside_left_or_right_to_root_1_test();
     bool transition_from_game_over_to_root_1_test();
     bool transition_from_free_kick_left_or_right_to_root_1_test();
+
+    // Entering a beam window (a half's start, a goal's pause) begins it
+    // afresh, whatever an earlier one left.
+    void transition_from_root_to_beforekick_off_2_do();
+    void transition_from_root_to_goal_left_or_right_4_do();
 
     void what_to_do_in_state_beforekick_off();
     void what_to_do_in_state_goal_left_or_right();

@@ -76,6 +76,10 @@ bool hfsm::transition_from_goal_left_or_right_to_root_1_test()
     return true;
 }
 
+void hfsm::transition_from_root_to_beforekick_off_2_do() { end_beam_window(); }
+
+void hfsm::transition_from_root_to_goal_left_or_right_4_do() { end_beam_window(); }
+
 bool hfsm::transition_from_kick_off_left_or_right_to_play_on_1_test()
 {
     if (!agent->beamed || !transition_from_root_to_kick_off_left_or_right_3_test()) return false;

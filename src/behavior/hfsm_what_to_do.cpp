@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -19,7 +20,21 @@ double hfsm::beam_time_left() const
     return BEAM_WINDOW - (agent->parse->server_time - beam_wait_since);
 }
 
-void hfsm::end_beam_window() { beam_wait_since = -1.0; }
+void hfsm::end_beam_window()
+{
+    beam_wait_since = -1.0;
+    if (agent->move) agent->move->window_over();
+}
+
+double hfsm::server_seconds(int calls) const
+{
+    return calls * agent->parse->message_step / std::max(agent->sub_steps, 1);
+}
+
+double hfsm::settle_time() const
+{
+    return server_seconds(NaoMove::settle_calls(agent->sub_steps)) + agent->parse->message_step;
+}
 
 void hfsm::beam()
 {
@@ -34,16 +49,18 @@ void hfsm::beam()
     // A robot standing up finishes first: the beam sets its torso upright
     // with the joints as they are, a little above the ground. One that
     // would not stand again by the last moment takes the stand pose where
-    // it is in the window's last SETTLE_TIME, and is beamed once it has:
-    // beamed with its legs folded or stretched as the stand-up left them,
-    // it landed off its feet and fell again. Past the last moment it is
-    // beamed all the same, or it would play on from where it lay.
+    // it is, as late as the settling still ends by then, and is beamed once
+    // it has: beamed with its legs folded or stretched as the stand-up left
+    // them, it landed off its feet and fell again. Both are counted on the
+    // server's clock, as the window is. Past the last moment it is beamed
+    // all the same, or it would play on from where it lay.
     NaoMove* const m = agent->move;
     const bool down = play_rules::fallen() || !NaoParse::torso_upright;
-    const bool settled = m && m->settled_lying;
-    if (m && down && !settled && left > 0 && left <= SETTLE_TIME && m->time_to_stand() > left)
+    const bool settled = m && m->settle == NaoMove::SETTLED_LYING;
+    if (m && down && !settled && left > 0 && left <= settle_time() &&
+        server_seconds(m->calls_to_stand()) > left)
         m->settle_lying();
-    if (((down && !settled) || (m && m->settling)) && left > 0) return;
+    if (((down && !settled) || (m && m->settling())) && left > 0) return;
     // A kick under way (it cannot be cut short) ends first: beamed
     // mid-kick, the robot plays the rest of it on its place and falls
     // (seen: the kick-off taker fell 0.24 s after its beam and stood up
@@ -66,7 +83,6 @@ void hfsm::beam()
         }
         if (left > 0 && !agent->crouchInPlace()) return;
     }
-    end_beam_window();
     const double deg = f.theta * 180.0 / M_PI;
     // A robot down lands less surely than one standing, even in the stand
     // pose (beamed with its legs folded it slid into the ball on the
@@ -74,7 +90,7 @@ void hfsm::beam()
     // it landed 0.07 m nearer the ball and pushed it with its foot): the
     // kick-off taker is beamed that much farther behind the ball.
     double x = f.x, y = f.y;
-    if (std::hypot(f.x, f.y) < kick_off_watch_t::TAKER_ZONE && (down || settled)) {
+    if (std::hypot(f.x, f.y) < kick_off_watch_t::TAKER_ZONE && (down || (m && m->settling_for_beam()))) {
         x -= TAKER_CLEAR * std::cos(f.theta);
         y -= TAKER_CLEAR * std::sin(f.theta);
     }
@@ -92,6 +108,7 @@ void hfsm::beam()
         agent->beamSent(std::round(x * 10) / 10, std::round(y * 10) / 10,
                         std::round(deg * 10) / 10 * M_PI / 180.0);
     }
+    end_beam_window();
     agent->beamed = true;
 }
 

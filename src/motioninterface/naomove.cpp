@@ -1,5 +1,6 @@
 #include "motioninterface/naomove.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -67,11 +68,8 @@ NaoMove::NaoMove(std::map<std::string, NaoParse::JointID>* names, double time_st
       trans(false),
       rot(false),
       kick(false),
-      settling(false),
-      settle_stage(SETTLE_POSE),
-      settle_before_beam(false),
-      settled_lying(false),
-      fall_detection_pause(0),
+      settle(SETTLE_NONE),
+      landing_calls(0),
       motion_cycles(0),
       stop_trans(false),
       stop_rot(false),
@@ -104,7 +102,7 @@ namespace {
 // A taken request starts its motion (`mine`) afresh.
 bool take_request(NaoMove& m, bool& mine, bool& mine_stop, bool& other, bool& other_stop)
 {
-    if (m.kick || m.settling || (!m.walking && (m.trans || m.rot))) return false;
+    if (m.kick || m.settling() || (!m.walking && (m.trans || m.rot))) return false;
     m.motion_cycles = 0;
     // Every accepted motion begins its stand-pose interpolation afresh.
     naosimplemove_t::reset_interpolation();
@@ -156,7 +154,7 @@ void NaoMove::new_rot2013(double angle, double xc)
 
 void NaoMove::new_kick2012(eKick k)
 {
-    if (kick || trans || rot || walking || settling) return;
+    if (kick || trans || rot || walking || settling()) return;
     motion_cycles = 0;
     naosimplemove_t::reset_interpolation();
     kick = true;
@@ -167,20 +165,18 @@ void NaoMove::new_kick2012(eKick k)
 int NaoMove::update(std::stringstream& out, int n)
 {
     cycle_count++;
-    if (fall_detection_pause > 0 && --fall_detection_pause == 0) {
-        NaoParse::fall_down_detection_active = true;
-        NaoParse::reset_accel_filter();
-    }
+    if (landing_calls > 0) --landing_calls;
+    sync_fall_detection();
     if (kick) {
         motion_cycles++;
         apply_kick(out, n);
     } else if (NaoParse::fall_down_detected && NaoParse::back_fall_down_detected) {
-        settling = false;
+        settle_on(SETTLE_FALL);
         apply_standUpFromBack(out, n);
     } else if (NaoParse::fall_down_detected && NaoParse::front_fall_down_detected) {
-        settling = false;
+        settle_on(SETTLE_FALL);
         apply_standUpFromFront(out, n);
-    } else if (settling) {
+    } else if (settling()) {
         apply_settle(out, n);
     } else if (trans) {
         motion_cycles++;
@@ -421,70 +417,124 @@ void NaoMove::drop_stand_up()
     NaoParse::front_fall_down_detected = false;
 }
 
-void NaoMove::start_settling(bool before_beam)
+int NaoMove::calls_to_stand() const
 {
-    naosimplemove_t::reset_interpolation();
-    settling = true;
-    settle_stage = SETTLE_POSE;
-    settle_before_beam = before_beam;
-    settled_lying = false;
-}
-
-double NaoMove::time_to_stand() const
-{
-    // A robot lying whose fall is not seen yet has its whole stand-up
-    // before it.
-    if (!NaoParse::fall_down_detected)
-        return NaoParse::torso_upright ? 0.0 : (standup_back->total_samples + 1) * dt;
-    const bool back = NaoParse::back_fall_down_detected;
-    if (!back && !NaoParse::front_fall_down_detected) return 0.0;
-    const auto left = [this](const auto& m) {
-        // The first call clears the effectors; each later one plays a sample.
-        return (m.is_active ? m.total_samples - m.current_sample + 1 : m.total_samples + 1) * dt;
+    // The first call clears the effectors, each later one plays a sample;
+    // the back stand-up repeats its first one, while the limbs have not
+    // reached it, for at most first_pose_hold_cycles calls.
+    const auto left = [](const auto& m, const StandUpProgress& p, bool holds) {
+        const int holding = holds && p.calls <= 2 ? first_pose_hold_cycles - p.held : 0;
+        return (p.calls == 0 ? 1 : 0) + (m.total_samples - m.current_sample + 1) + holding;
     };
-    return back ? left(*standup_back) : left(*standup_front);
+    // A robot lying whose fall is not seen yet has the longer, the back
+    // stand-up, before it.
+    if (!NaoParse::fall_down_detected)
+        return NaoParse::torso_upright ? 0 : left(*standup_back, StandUpProgress{0, 0}, true);
+    if (NaoParse::back_fall_down_detected) return left(*standup_back, stand_up_progress(true), true);
+    if (NaoParse::front_fall_down_detected) return left(*standup_front, stand_up_progress(false), false);
+    return 0;
 }
 
-void NaoMove::settle_lying()
+int NaoMove::settle_calls(int n)
 {
-    if (settling || settled_lying) return;
-    drop_stand_up();
-    // The readings go on saying it lies until the beam.
-    NaoParse::fall_down_detection_active = false;
-    start_settling(true);
+    // As stand_pose.interpolate counts them: 15 per step (at least one
+    // step), and the call that reports its end.
+    return nb_static_interpolate * std::max(settle_stretch * n, 1) + 1 + 1;
 }
 
-void NaoMove::set_upright()
+bool NaoMove::settling() const
 {
-    // The server sets the body upright a message or two after the beam,
-    // and it lands a tenth of a second later: the readings until then say
-    // it lies as before (seen: two messages of them latched a fall, and the
-    // stand-up then threw the robot over). The fall detection rests
-    // meanwhile, and starts afresh.
-    NaoParse::fall_down_detection_active = false;
-    fall_detection_pause = beam_landing_calls;
-    const bool prepared = settling || settled_lying;
-    settled_lying = false;
-    // A settling under way goes on. Risen to its crouch, a robot standing
-    // up lands on its feet: the rest of its stand-up raises it as it would
-    // on the ground.
-    if (prepared || NaoParse::torso_upright) return;
-    // The rest of a stand-up from lying, played upright, throws the robot
-    // over.
-    if (NaoParse::fall_down_detected) drop_stand_up();
-    start_settling(false);
+    return settle == SETTLE_POSE_LYING || settle == SETTLE_CLEAR_LYING || settle == SETTLE_POSE ||
+           settle == SETTLE_CLEAR;
 }
+
+NaoMove::Settle NaoMove::settle_after(Settle s, SettleEvent e)
+{
+    switch (e) {
+        case SETTLE_LIES:
+            return s == SETTLE_NONE ? SETTLE_POSE_LYING : s;
+        case SETTLE_BEAM_UPRIGHT:
+        case SETTLE_BEAM_LYING:
+        case SETTLE_WINDOW_OVER:
+            // The window is over, beamed or not: what was begun for it ends
+            // as after a beam. Only a beam sets a body lying upright.
+            switch (s) {
+                case SETTLE_POSE_LYING:
+                    return SETTLE_POSE;
+                case SETTLE_CLEAR_LYING:
+                    return SETTLE_CLEAR;
+                case SETTLED_LYING:
+                    return SETTLE_NONE;
+                case SETTLE_NONE:
+                    // Standing, or risen to the crouch of its stand-up, a
+                    // robot set upright lands on its feet (the rest of the
+                    // stand-up raises it as on the ground); lying, it
+                    // takes the stand pose.
+                    return e == SETTLE_BEAM_LYING ? SETTLE_POSE : SETTLE_NONE;
+                default:
+                    return s;
+            }
+        case SETTLE_FALL:
+            // The stand-up takes over.
+            return SETTLE_NONE;
+        case SETTLE_POSE_REACHED:
+            if (s == SETTLE_POSE_LYING) return SETTLE_CLEAR_LYING;
+            return s == SETTLE_POSE ? SETTLE_CLEAR : s;
+        case SETTLE_CLEARED:
+            if (s == SETTLE_CLEAR_LYING) return SETTLED_LYING;
+            return s == SETTLE_CLEAR ? SETTLE_NONE : s;
+    }
+    return s;
+}
+
+void NaoMove::settle_on(SettleEvent e)
+{
+    const Settle next = settle_after(settle, e);
+    if (e == SETTLE_BEAM_UPRIGHT || e == SETTLE_BEAM_LYING) {
+        // The server sets the body upright a message or two after the
+        // beam, and it lands a tenth of a second later: the readings until
+        // then say it lies as before (seen: two messages of them latched a
+        // fall, and the stand-up then threw the robot over).
+        landing_calls = beam_landing_calls;
+    }
+    if (!settling() && (next == SETTLE_POSE_LYING || next == SETTLE_POSE)) {
+        // The pose replaces the stand-up under way (the rest of one from
+        // lying, played upright, throws the robot over), and is taken from
+        // the angles read now.
+        drop_stand_up();
+        naosimplemove_t::reset_interpolation();
+    }
+    settle = next;
+    sync_fall_detection();
+}
+
+bool NaoMove::settling_for_beam() const
+{
+    return settle == SETTLE_POSE_LYING || settle == SETTLE_CLEAR_LYING || settle == SETTLED_LYING;
+}
+
+void NaoMove::sync_fall_detection()
+{
+    const bool on = !settling_for_beam() && landing_calls == 0;
+    if (on && !NaoParse::fall_down_detection_active) NaoParse::reset_accel_filter();
+    NaoParse::fall_down_detection_active = on;
+}
+
+void NaoMove::settle_lying() { settle_on(SETTLE_LIES); }
+
+void NaoMove::set_upright() { settle_on(NaoParse::torso_upright ? SETTLE_BEAM_UPRIGHT : SETTLE_BEAM_LYING); }
+
+void NaoMove::window_over() { settle_on(SETTLE_WINDOW_OVER); }
 
 void NaoMove::apply_settle(std::stringstream& out, int n)
 {
     empty(out);
-    if (settle_stage == SETTLE_CLEAR) {
+    if (settle == SETTLE_CLEAR_LYING || settle == SETTLE_CLEAR) {
         naosimplemove_t::clearAllEffector(out);
-        settling = false;
-        settled_lying = settle_before_beam;
+        settle_on(SETTLE_CLEARED);
         return;
     }
-    if (!stand_pose.interpolate(0, settle_stretch * n, out, false)) settle_stage = SETTLE_CLEAR;
+    if (!stand_pose.interpolate(0, settle_stretch * n, out, false)) settle_on(SETTLE_POSE_REACHED);
 }
 
 void NaoMove::set_odo_global(double x, double y, double theta)

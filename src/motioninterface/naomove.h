@@ -63,21 +63,44 @@ public:
     // A robot takes the stand pose before anything else moves it where a
     // beam sets its body upright from lying: with the joints where the fall
     // or the stand-up left them, and their speeds at zero, it sagged and
-    // fell, or the first walk or kick lurched it into the ball. Lying, it
-    // takes the pose before the beam (settle_lying); one set upright still
-    // lying takes it after. The stand-pose interpolation, then the
-    // effectors' clearing; walks, turns and kicks are refused meanwhile.
-    bool settling;
-    enum SettleStage { SETTLE_POSE, SETTLE_CLEAR };
-    SettleStage settle_stage;
-    bool settle_before_beam;   // the settling under way began lying, before the beam
-    bool settled_lying;        // it ended, and the beam has not come yet
-    int fall_detection_pause;  // update calls until the fall detection resumes after a beam
-    int motion_cycles;         // cycles of the active motion
-    bool stop_trans;           // the walk reported its end: close the translation
-    bool stop_rot;             // the same for the rotation
-    bool kick_done;            // the kick reported its end
-    double trans_fwd;          // last translation request (m)
+    // fell, or the first walk or kick lurched it into the ball. Lying near a
+    // beam window's end, it takes the pose before the beam (settle_lying);
+    // one set upright still lying takes it after. The stand-pose
+    // interpolation, then one call that clears the effectors; walks, turns
+    // and kicks are refused meanwhile. Before the beam the fall detection is
+    // off (the readings say it lies until then); whatever ends the window,
+    // the beam or not, turns it on again (after a beam, once the body has
+    // landed: landing_calls). The transitions are all in settle_after.
+    enum Settle {
+        SETTLE_NONE,         // nothing under way
+        SETTLE_POSE_LYING,   // before the beam: takes the stand pose lying
+        SETTLE_CLEAR_LYING,  // before the beam: its last call, which clears the effectors
+        SETTLED_LYING,       // before the beam: in the stand pose, waiting for it
+        SETTLE_POSE,         // takes the stand pose (set upright, or the window over)
+        SETTLE_CLEAR,        // its last call
+    };
+    // What happens to the settling: in the window's last moments the robot
+    // lies and would not stand by the beam (settle_lying); a beam sets the
+    // body upright, its torso up (standing, or risen to its crouch) or not
+    // (set_upright); the window ends without a beam (window_over); a fall is
+    // seen; the stand pose is reached; its last call has cleared the
+    // effectors.
+    enum SettleEvent {
+        SETTLE_LIES,
+        SETTLE_BEAM_UPRIGHT,
+        SETTLE_BEAM_LYING,
+        SETTLE_WINDOW_OVER,
+        SETTLE_FALL,
+        SETTLE_POSE_REACHED,
+        SETTLE_CLEARED,
+    };
+    Settle settle;
+    int landing_calls;  // update calls until the fall detection resumes after a beam
+    int motion_cycles;  // cycles of the active motion
+    bool stop_trans;    // the walk reported its end: close the translation
+    bool stop_rot;      // the same for the rotation
+    bool kick_done;     // the kick reported its end
+    double trans_fwd;   // last translation request (m)
     double trans_side;
     double rot_angle;  // last rotation request (rad, m)
     double rot_xc;
@@ -112,25 +135,45 @@ public:
     void apply_kick(std::stringstream& out, int n);
     void apply_standUpFromBack(std::stringstream& out, int n);
     void apply_standUpFromFront(std::stringstream& out, int n);
-    // s until a robot down stands again: what its stand-up has left to
-    // play, the whole of one when it lies and its fall is not seen yet, 0
-    // when it is not down.
-    double time_to_stand() const;
+    // Update calls until a robot down stands again: what its stand-up has
+    // left to play, with all that is left of the back stand-up's hold in
+    // its first pose (its most: the limbs may reach the pose sooner); the
+    // whole of the back stand-up when it lies and its fall is not seen yet;
+    // 0 when it is not down. (The caller knows the server's clock.)
+    int calls_to_stand() const;
+    // Update calls that a settling lasts with n think sub-steps: its
+    // stand-pose interpolation, then the call that clears the effectors.
+    static int settle_calls(int n);
+    // A stand pose is being taken (before or after the beam).
+    bool settling() const;
+    // Lying, the robot takes or has taken the stand pose for the beam to
+    // come (the fall detection off).
+    bool settling_for_beam() const;
     // Before a beam, for a robot down that would not stand again by the
     // beam's last moment: ends its stand-up and takes the stand pose where
-    // it is, the fall detection off (the readings say it lies until the
-    // beam). Nothing while it settles or has settled.
+    // it is, the fall detection off. Nothing while it settles or has
+    // settled.
     void settle_lying();
     // The server has just been asked to set the body upright (a beam); the
     // fall detection rests for beam_landing_calls, then starts afresh. A
-    // settling under way goes on. Otherwise a robot whose torso was upright
-    // stays as it was: standing, or risen to the crouch of its stand-up,
-    // whose rest it plays on; one still lying ends its stand-up, if any,
-    // and settles.
+    // settling under way goes on, and ends as one after the beam. Otherwise
+    // a robot whose torso was upright stays as it was: standing, or risen
+    // to the crouch of its stand-up, whose rest it plays on; one still
+    // lying ends its stand-up, if any, and settles.
     void set_upright();
+    // The beam window is over without a beam: a settling begun for it goes
+    // on as one after a beam would, with the fall detection on (a robot
+    // still lying is then seen fallen and stands up).
+    void window_over();
+    // The settling's next state after an event.
+    static Settle settle_after(Settle s, SettleEvent e);
+    // Takes the settling to its state after e, with what entering it does.
+    void settle_on(SettleEvent e);
+    // The fall detection on exactly when no window's settling has it off
+    // and no beam's landing is under way; turned on, it starts afresh.
+    void sync_fall_detection();
     // Ends the stand-up under way as its last sample would.
     void drop_stand_up();
-    void start_settling(bool before_beam);
     void apply_settle(std::stringstream& out, int n);
 
     // Odometry: anchors the walk odometry at a global pose, and reads the

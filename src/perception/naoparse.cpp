@@ -120,6 +120,7 @@ NaoParse::NaoParse(std::string name)
       hear_count(0),
       vision_count(0),
       server_time(0.0),
+      message_step(SERVER_CYCLE),
       side_received(false),
       side_copy(0),
       hear_form(HEAR_TEAM_BALL)
@@ -216,7 +217,10 @@ void NaoParse::Parse(const std::string& msg, int /*n*/)
             case 't':
                 if (name == "time") {
                     double t;
-                    if (sexp::get_value(pred, "now", t)) server_time = t;
+                    if (sexp::get_value(pred, "now", t)) {
+                        if (!again && server_time > 0 && t > server_time) message_step = t - server_time;
+                        server_time = t;
+                    }
                 }
                 break;
             case 'h':

@@ -158,6 +158,11 @@ public:
     // s: the server's clock of the message ("(time (now t))"), which runs
     // while the game clock stands still (before a kick-off); 0 until told.
     double server_time;
+    // s of the server's clock between the last two messages; its cycle
+    // until two have told their time. A server behind real time runs
+    // several cycles between two messages.
+    double message_step;
+    static constexpr double SERVER_CYCLE = 0.02;
     std::string last_message;  // the text parsed last
 
     // Read by the run-challenge program: whether a game state has told the

@@ -127,6 +127,43 @@ TEST_F(Root, BeforeKickOffEndsFiftyThinkCallsAfterTheStartWhenTheModeChanges)
     EXPECT_EQ(fsm().state, hfsm::KICK_OFF_LEFT_OR_RIGHT);
 }
 
+// A beam window (a half's start, a goal's pause) begins afresh: a stand
+// pose taken lying for an earlier window's beam, had it been left, ends
+// as a window's end without a beam ends it, with the fall detection on.
+struct WindowCase {
+    const char* name;
+    int play_mode;
+    hfsm::state_id window;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+class RootWindow : public Root, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(RootWindow, BeginsWithNothingLeftOfAnEarlierOne)
+{
+    const WindowCase& c = GetParam();
+    NaoParse::torso_upright = false;
+    move().settle_lying();
+    for (int k = 0; k < 2000 && move().settling(); ++k) {
+        std::stringstream out;
+        move().update(out, agent->sub_steps);
+    }
+    ASSERT_EQ(move().settle, NaoMove::SETTLED_LYING);
+    ASSERT_FALSE(NaoParse::fall_down_detection_active);
+    play_mode(c.play_mode);
+    step_root();
+    ASSERT_EQ(fsm().state, c.window);
+    EXPECT_EQ(move().settle, NaoMove::SETTLE_NONE);
+    EXPECT_TRUE(NaoParse::fall_down_detection_active);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RootWindow,
+    ::testing::Values(WindowCase{"before_kick_off", NaoParse::PM_BEFORE_KICK_OFF, hfsm::BEFOREKICK_OFF},
+                      WindowCase{"goal", NaoParse::PM_GOAL_RIGHT, hfsm::GOAL_LEFT_OR_RIGHT}),
+    [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
+
 TEST_F(Root, ABeamedRobotPlaysFromItsKickOff)
 {
     agent->beamed = true;

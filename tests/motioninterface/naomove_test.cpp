@@ -672,7 +672,7 @@ TEST_F(NaoMoveTest, ABodySetUprightLyingTakesTheStandPoseBeforeAnyOtherMotion)
     NaoParse::torso_upright = false;
     move->set_upright();
     EXPECT_FALSE(NaoParse::fall_down_detected);
-    ASSERT_TRUE(move->settling);
+    ASSERT_TRUE(move->settling());
     EXPECT_FALSE(move->new_trans2013(0.3, 0));
     move->new_rot2013(0.5, 0);
     move->new_kick2012(NaoMove::KICK_LEFT);
@@ -693,7 +693,7 @@ TEST_F(NaoMoveTest, ABodySetUprightLyingTakesTheStandPoseBeforeAnyOtherMotion)
         for (const Command& cmd : cmds) EXPECT_GE(cmd.speed * (goal[cmd.name] - 7.5), 0.0) << cmd.name;
     }
     EXPECT_EQ(cycle(), kClear);
-    EXPECT_FALSE(move->settling);
+    EXPECT_FALSE(move->settling());
     EXPECT_TRUE(move->new_trans2013(0.3, 0));
 }
 
@@ -719,7 +719,7 @@ TEST_P(SetUpright, SettlesOnlyABodyThatLayOrFell)
     const int played = move->standup_back->current_sample;
     NaoParse::torso_upright = c.torso_upright;
     move->set_upright();
-    EXPECT_EQ(move->settling, c.settles);
+    EXPECT_EQ(move->settling(), c.settles);
     EXPECT_EQ(NaoParse::fall_down_detected, c.stand_up_goes_on);
     cycle();
     if (c.stand_up_goes_on) {
@@ -737,23 +737,74 @@ INSTANTIATE_TEST_SUITE_P(Table, SetUpright,
                          });
 
 // How long a robot down needs to stand again, which decides whether a beam
-// waits for its stand-up: nothing standing; a whole stand-up from the back
-// lying with the fall not seen yet, or just seen; then what is left of it.
-TEST_F(NaoMoveTest, TimeToStandIsWhatTheStandUpHasLeft)
+// waits for its stand-up, against the calls the stand-up then takes: the
+// joints here never move, so the back stand-up holds its first pose for all
+// of its first_pose_hold_cycles calls (the most it can; a stand-up whose
+// limbs reach the pose at once ends sooner than told, never later). Told
+// before the fall is seen, lying, a robot has the whole back stand-up before
+// it; standing, none.
+struct StandCase {
+    const char* name;
+    bool back;
+    bool limbs_reach_first_pose;
+};
+
+void PrintTo(const StandCase& c, std::ostream* os) { *os << c.name; }
+
+class CallsToStand : public NaoMoveTest, public ::testing::WithParamInterface<StandCase> {};
+
+TEST_P(CallsToStand, AreTheCallsTheStandUpTakes)
 {
-    EXPECT_EQ(move->time_to_stand(), 0.0);
-    const double whole = (move->standup_back->total_samples + 1) * move->dt;
+    const StandCase& c = GetParam();
+    EXPECT_EQ(move->calls_to_stand(), 0);
     NaoParse::torso_upright = false;
-    EXPECT_NEAR(move->time_to_stand(), whole, 1e-9);
+    const int unseen = move->calls_to_stand();
     NaoParse::fall_down_detected = true;
-    NaoParse::back_fall_down_detected = true;
-    EXPECT_NEAR(move->time_to_stand(), whole, 1e-9);
-    for (int c = 0; c < 200; ++c) cycle();
-    const int played = move->standup_back->current_sample - 1;
-    ASSERT_GT(played, 0);
-    // The first call cleared the effectors.
-    EXPECT_NEAR(move->time_to_stand(), whole - (played + 1) * move->dt, 1e-9);
+    (c.back ? NaoParse::back_fall_down_detected : NaoParse::front_fall_down_detected) = true;
+    std::vector<int> told;  // before each call
+    for (int k = 0; k < 2000 && NaoParse::fall_down_detected; ++k) {
+        told.push_back(move->calls_to_stand());
+        cycle();
+        if (c.limbs_reach_first_pose && k == 1) {
+            // The first sample's commands, in the simulator's senses.
+            for (int i = 0; i < 6; ++i) {
+                set_angle(static_cast<NaoParse::JointID>(NaoParse::JID_LLEG_1 + 2 * i),
+                          move->q_left_leg[i] * 180 / M_PI);
+                set_angle(static_cast<NaoParse::JointID>(NaoParse::JID_RLEG_1 + 2 * i),
+                          move->q_right_leg[i] * 180 / M_PI);
+            }
+            for (int i = 0; i < 4; ++i) {
+                set_angle(static_cast<NaoParse::JointID>(NaoParse::JID_LARM_1 + 2 * i),
+                          move->q_left_arm[i] * 180 / M_PI);
+                set_angle(static_cast<NaoParse::JointID>(NaoParse::JID_RARM_1 + 2 * i),
+                          move->q_right_arm[i] * 180 / M_PI);
+            }
+        }
+    }
+    ASSERT_FALSE(NaoParse::fall_down_detected);
+    const int taken = static_cast<int>(told.size());
+    const int held = move->standup_back->total_samples + 1 + NaoMove::first_pose_hold_cycles;
+    if (c.back && !c.limbs_reach_first_pose) {
+        EXPECT_EQ(taken, held);
+    }
+    EXPECT_EQ(unseen, held);
+    for (int k = 0; k < taken; ++k) {
+        SCOPED_TRACE(k);
+        if (c.limbs_reach_first_pose) {
+            EXPECT_GE(told[k], taken - k);
+        } else {
+            EXPECT_EQ(told[k], taken - k);
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, CallsToStand,
+                         ::testing::Values(StandCase{"back_held_in_its_first_pose", true, false},
+                                           StandCase{"back_its_limbs_there_at_once", true, true},
+                                           StandCase{"front", false, false}),
+                         [](const ::testing::TestParamInfo<StandCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(NaoMoveTest, AFallWhileSettlingStandsUpInstead)
 {
@@ -764,10 +815,91 @@ TEST_F(NaoMoveTest, AFallWhileSettlingStandsUpInstead)
     NaoParse::fall_down_detected = true;
     NaoParse::front_fall_down_detected = true;
     EXPECT_EQ(cycle(), kClear);  // a stand-up's first cycle
-    EXPECT_FALSE(move->settling);
+    EXPECT_FALSE(move->settling());
     cycle();
     EXPECT_TRUE(move->standup_front->IsActive());
 }
+
+// The stand pose taken for a beam has one way out on every path, and each
+// leaves the fall detection on (after a beam, once the body has landed)
+// with nothing of the settling left: the beam mid-pose (the pose goes on
+// upright, and ends), the beam once in the pose, the window over without a
+// beam mid-pose or once in the pose, a beam setting a body upright lying,
+// and a fall while it takes the pose after the beam.
+enum class Do { LIE, BEAM, WINDOW_OVER, CYCLES, UNTIL_SETTLED, FALL };
+struct PathStep {
+    Do what;
+    int cycles;
+};
+struct SettlePath {
+    const char* name;
+    std::vector<PathStep> steps;
+    bool fall_detection_off_at_once;  // right after the last step (a beam's landing)
+};
+
+void PrintTo(const SettlePath& c, std::ostream* os) { *os << c.name; }
+
+class SettlingEnds : public NaoMoveTest, public ::testing::WithParamInterface<SettlePath> {};
+
+TEST_P(SettlingEnds, WithTheFallDetectionOn)
+{
+    const SettlePath& c = GetParam();
+    NaoParse::torso_upright = false;
+    NaoParse::fall_down_detected = true;
+    NaoParse::back_fall_down_detected = true;
+    for (int k = 0; k < 50; ++k) cycle();  // a stand-up under way
+    for (const PathStep& s : c.steps) {
+        switch (s.what) {
+            case Do::LIE:
+                move->settle_lying();
+                EXPECT_FALSE(NaoParse::fall_down_detection_active);
+                EXPECT_FALSE(NaoParse::fall_down_detected);
+                break;
+            case Do::BEAM:
+                move->set_upright();
+                break;
+            case Do::WINDOW_OVER:
+                move->window_over();
+                break;
+            case Do::CYCLES:
+                for (int k = 0; k < s.cycles; ++k) cycle();
+                break;
+            case Do::UNTIL_SETTLED:
+                for (int k = 0; k < 1000 && move->settling(); ++k) {
+                    cycle();
+                    ASSERT_FALSE(NaoParse::fall_down_detection_active);
+                }
+                ASSERT_EQ(move->settle, NaoMove::SETTLED_LYING);
+                break;
+            case Do::FALL:
+                NaoParse::fall_down_detected = true;
+                NaoParse::front_fall_down_detected = true;
+                break;
+        }
+    }
+    EXPECT_EQ(NaoParse::fall_down_detection_active, !c.fall_detection_off_at_once);
+    const int enough = NaoMove::settle_calls(kSubSteps) + NaoMove::beam_landing_calls;
+    for (int k = 0; k < enough; ++k) cycle();
+    EXPECT_EQ(move->settle, NaoMove::SETTLE_NONE);
+    EXPECT_FALSE(move->settling_for_beam());
+    EXPECT_TRUE(NaoParse::fall_down_detection_active);
+    if (!NaoParse::fall_down_detected) {
+        EXPECT_TRUE(move->new_trans2013(0.3, 0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettlingEnds,
+    ::testing::Values(
+        SettlePath{"beamed_mid_pose", {{Do::LIE, 0}, {Do::CYCLES, 20}, {Do::BEAM, 0}}, true},
+        SettlePath{"beamed_in_the_pose", {{Do::LIE, 0}, {Do::UNTIL_SETTLED, 0}, {Do::BEAM, 0}}, true},
+        SettlePath{"window_over_mid_pose", {{Do::LIE, 0}, {Do::CYCLES, 20}, {Do::WINDOW_OVER, 0}}, false},
+        SettlePath{
+            "window_over_in_the_pose", {{Do::LIE, 0}, {Do::UNTIL_SETTLED, 0}, {Do::WINDOW_OVER, 0}}, false},
+        SettlePath{"set_upright_lying", {{Do::BEAM, 0}}, true},
+        SettlePath{
+            "a_fall_in_the_pose_after_the_beam", {{Do::BEAM, 0}, {Do::CYCLES, 30}, {Do::FALL, 0}}, false}),
+    [](const ::testing::TestParamInfo<SettlePath>& i) { return std::string(i.param.name); });
 
 // With the joints already in the stand pose, the first kick sample and the
 // last stand-up sample are close to it: every commanded angle reaches the

@@ -193,6 +193,26 @@ TEST_F(NaoParseTest, RealServerKickOffThenPlayOn)
     EXPECT_GT(p.game_time, 0.5);
 }
 
+// The server's clock steps by its cycle between two messages, or by more
+// when it runs behind real time; a message thought again, or one without
+// a time, changes nothing, and until two have told their time the step is
+// the server's cycle.
+TEST_F(NaoParseTest, MessageStepIsTheServersClockBetweenTwoMessages)
+{
+    EXPECT_DOUBLE_EQ(p.message_step, 0.02);
+    p.Parse("(time (now 200.00))(GS (t 0.00) (pm BeforeKickOff))", 0);
+    EXPECT_DOUBLE_EQ(p.message_step, 0.02);
+    const std::string m = "(time (now 200.06))(GS (t 0.00) (pm BeforeKickOff))";
+    p.Parse(m, 1);
+    EXPECT_NEAR(p.message_step, 0.06, 1e-9);
+    p.Parse(m, 2);
+    EXPECT_NEAR(p.message_step, 0.06, 1e-9);
+    p.Parse("(GS (t 0.00) (pm BeforeKickOff))", 3);
+    p.Parse("(time (now 200.10))(GS (t 0.00) (pm BeforeKickOff))", 4);
+    EXPECT_NEAR(p.message_step, 0.04, 1e-9);
+    EXPECT_NEAR(p.server_time, 200.10, 1e-9);
+}
+
 // ------------------------------------------------------- fall detection
 
 std::string acc(double x, double y, double z)

@@ -29,16 +29,11 @@ const char* const kOnItsBack = "(ACC (n torso) (a 0.00 9.65 -1.79))";
 // match script's wait before a kick-off), less the 0.2 s of the beam's way.
 const double kLastMoment = 2.8;
 
-// When a robot still lying is beamed, messages `step` s apart: in the
-// window's last second it takes the stand pose where it lies (90 think
-// calls and one that clears the effectors) and is beamed once it has, at
-// the latest at the last moment.
-double lying_beam(double step = 0.02)
-{
-    const double settle_from = kLastMoment - hfsm::SETTLE_TIME;
-    const int settle_messages = (NaoMove::settle_stretch * 15 * 2 + 2) / 2;
-    return std::min(kLastMoment, settle_from + settle_messages * step);
-}
+// When a robot still lying is beamed, messages `step` s apart: it takes
+// the stand pose where it lies, beginning as late as that still ends by
+// the last moment, and is beamed once it has: within the last message or
+// two before the last moment (lying_beam give or take a message).
+double lying_beam(double step = 0.02) { return kLastMoment - step; }
 
 bool is_beam(const std::string& a) { return a.find("(beam ") != std::string::npos; }
 
@@ -49,6 +44,8 @@ struct Answer {
     bool fallen;
     bool standing_up;  // a stand-up motion under way
     bool turning;
+    bool posing;           // taking the stand pose (settling)
+    bool detecting_falls;  // the fall detection on
 };
 
 // The skills' agent fixture, fed whole messages through Think.
@@ -106,7 +103,7 @@ protected:
             NaoMove& mv = *agent->move;
             answers.push_back({a, mv.kick, NaoParse::fall_down_detected,
                                mv.standup_back->IsActive() || mv.standup_front->IsActive(),
-                               mv.rot && !mv.kick});
+                               mv.rot && !mv.kick, mv.settling(), NaoParse::fall_down_detection_active});
         }
         scene.server_time += message_step;
         if (game_clock_runs) scene.game_time += message_step;
@@ -240,17 +237,18 @@ double speed_of(const std::string& answer, const std::string& effector)
 TEST_F(KickOffThink, ARobotStillLyingTakesTheStandPoseBeforeItsBeam)
 {
     lying_at_a_goal();
-    messages_for(kLastMoment - hfsm::SETTLE_TIME);
+    messages_for(kLastMoment - 1.0);  // before its settling begins
     ASSERT_TRUE(NaoParse::fall_down_detected);
     int posing = 0;  // answers with the stand pose's speeds
     bool beamed = false;
     for (int k = 0; k < 60 && !beamed; ++k) {
         for (const Answer& a : message()) {
             SCOPED_TRACE(posing);
+            if (posing == 0 && !a.posing) continue;  // not begun yet
             ASSERT_FALSE(a.standing_up || a.fallen);
             beamed = beamed || is_beam(a.text);
             // The first set-point is where the joints read.
-            if (!agent->move->settling || ++posing == 1) continue;
+            if (!a.posing || ++posing == 1) continue;
             for (const char* leg : {"l", "r"}) {
                 EXPECT_GT(speed_of(a.text, std::string(leg) + "le3"), 0.0) << a.text;
                 EXPECT_LT(speed_of(a.text, std::string(leg) + "le4"), 0.0) << a.text;
@@ -317,7 +315,7 @@ TEST_P(StandingUpAtTheGoal, IsBeamedStandingOrInTheStandPose)
         if (t >= c.lying_at - 1e-9 && t < c.upright_at - 1e-9) accel = kOnItsBack;
         if (t >= c.upright_at - 1e-9) accel = kUpright;
         for (const Answer& a : message()) {
-            settled = settled || agent->move->settling;
+            settled = settled || agent->move->settling();
             if (at < 0 && is_beam(a.text)) {
                 beam = a;
                 at = t;
@@ -332,8 +330,49 @@ TEST_P(StandingUpAtTheGoal, IsBeamedStandingOrInTheStandPose)
 INSTANTIATE_TEST_SUITE_P(
     Table, StandingUpAtTheGoal,
     ::testing::Values(StandingUpCase{"up_before_the_last_moment", -1.2, 1.2, false, 2.26},
-                      StandingUpCase{"up_too_late", 1.0, 1.6, true, 2.72}),
+                      StandingUpCase{"up_too_late", 1.0, 1.6, true, lying_beam()}),
     [](const ::testing::TestParamInfo<StandingUpCase>& i) { return std::string(i.param.name); });
+
+// What a beam compares with the window's time left: the time a robot
+// lying on its back needs to stand, on the server's clock, from the moment
+// its fall is seen. With no physics here the back stand-up holds its first
+// pose for the whole of its hold (0.6 s at the normal rate: left out, a
+// stand-up of 3.44 s was told as 2.84 s); messages farther apart stretch
+// it on the server's clock (each message is thought twice, a sample a
+// think call).
+class TimeToStand : public KickOffThink, public ::testing::WithParamInterface<double> {};
+
+TEST_P(TimeToStand, IsTheServerTimeTheBackStandUpTakes)
+{
+    message_step = GetParam();
+    robot(2, -2.2, 2.6);
+    ball_ahead_in_play();
+    messages_for(0.2);
+    accel = kOnItsBack;
+    double told = -1, seen = 0;
+    for (int k = 0; k < 400 && told < 0; ++k) {
+        message();
+        if (NaoParse::fall_down_detected) {
+            seen = scene.server_time;
+            told = agent->fsm->server_seconds(agent->move->calls_to_stand());
+        }
+    }
+    ASSERT_GT(told, 0.0);
+    double stood = -1;
+    for (int k = 0; k < 1000 && stood < 0; ++k) {
+        const double t = scene.server_time;
+        for (const Answer& a : message())
+            if (!a.fallen && stood < 0) stood = t;
+    }
+    ASSERT_GT(stood, 0.0);
+    EXPECT_NEAR(told, stood - seen, message_step + 1e-6);
+    EXPECT_GT(stood - seen, 3.4 * message_step / 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TimeToStand, ::testing::Values(0.02, 0.04, 0.06),
+                         [](const ::testing::TestParamInfo<double>& i) {
+                             return "step_" + std::to_string(std::lround(i.param * 100)) + "cs";
+                         });
 
 // A kick-in that nobody took, as the real server's messages to the kick-off
 // taker showed it (the mode's first message at 6.54 s, the drop's play on
@@ -384,23 +423,170 @@ INSTANTIATE_TEST_SUITE_P(Table, RecordedKickIn,
 
 // Before a kick-off the game clock stands still; the beam's wait is
 // counted on the server's clock, however many messages come in that time
-// (a server behind real time runs several cycles between two messages):
-// a robot still lying is beamed in the window's last second, once it has
-// taken the stand pose where it lies (counted in think calls), and at the
-// latest at its last moment.
-TEST_F(KickOffThink, BeforeAKickOffTheWaitIsCountedOnTheServersClock)
+// (a server behind real time runs several cycles between two messages).
+// A robot still lying takes the stand pose where it lies, which lasts a
+// number of think calls, so more of the server's clock the farther apart
+// the messages come: it begins in time for the pose to end by the window's
+// last moment, and the robot is beamed in the stand pose, not mid-way
+// (whose rest, played upright, left it settled for the next window). Once
+// it has landed the fall detection is on, and nothing of the settling is
+// left.
+class MessagesApart : public KickOffThink, public ::testing::WithParamInterface<double> {};
+
+TEST_P(MessagesApart, ARobotLyingBeforeAKickOffIsBeamedInTheStandPose)
 {
-    for (double step : {0.02, 0.04, 0.06}) {
-        SCOPED_TRACE(step);
-        message_step = step;
-        game_clock_runs = false;
-        scene.play_mode = "BeforeKickOff";
-        scene.game_time = 0;
-        robot(2, -2.2, 2.6);
-        lying_before_the_team_is_named();  // it never stands up in time
-        EXPECT_NEAR(until_beam(3.0), lying_beam(step), step + 1e-6);
-        accel = kUpright;
+    message_step = GetParam();
+    game_clock_runs = false;
+    scene.play_mode = "BeforeKickOff";
+    scene.game_time = 0;
+    robot(2, -2.2, 2.6);
+    lying_before_the_team_is_named();  // it never stands up in time
+    bool posed = false;
+    Answer beam{};
+    double at = -1;
+    for (const double t0 = scene.server_time; at < 0 && scene.server_time < t0 + 3.0 - 1e-9;) {
+        const double t = scene.server_time - t0;
+        for (const Answer& a : message()) {
+            posed = posed || a.posing;
+            if (at < 0 && is_beam(a.text)) {
+                beam = a;
+                at = t;
+            }
+        }
     }
+    EXPECT_TRUE(posed);
+    EXPECT_NEAR(at, lying_beam(message_step), message_step + 1e-6);
+    EXPECT_FALSE(beam.posing) << "beamed mid-way through the stand pose";
+    accel = kUpright;
+    bool posing_after = false;
+    Answer last{};
+    for (double t0 = scene.server_time; scene.server_time < t0 + 1.0 - 1e-9;)
+        for (const Answer& a : message()) {
+            posing_after = posing_after || a.posing;
+            last = a;
+        }
+    EXPECT_FALSE(posing_after);
+    EXPECT_TRUE(last.detecting_falls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MessagesApart, ::testing::Values(0.02, 0.04, 0.06),
+                         [](const ::testing::TestParamInfo<double>& i) {
+                             return "step_" + std::to_string(std::lround(i.param * 100)) + "cs";
+                         });
+
+// A robot lying at a goal, its stand-up begun 1.2 s before it ended again
+// lying (the stand-up failed), is seen fallen again late in the window and
+// starts the stand pose too late to end it: it is beamed mid-way at the
+// last moment and ends the pose upright. Nothing of it is left for the next
+// goal: there a robot lying waits for its beam, or settles, as at the first
+// (it was beamed at once, 0.02 s after the goal, and played its stand-up
+// upright), and the kick-off taker standing is beamed to its own place
+// (it was beamed 0.3 m behind it, as if down).
+struct SecondGoalCase {
+    const char* name;
+    int unum;
+    double x, y;
+    bool lying;
+    double beam_at;  // s after the second goal
+    double give;     // s either way
+    const char* place;
+};
+
+void PrintTo(const SecondGoalCase& c, std::ostream* os) { *os << c.name; }
+
+class AfterABeamMidSettling : public KickOffThink, public ::testing::WithParamInterface<SecondGoalCase> {};
+
+TEST_P(AfterABeamMidSettling, TheNextGoalIsAsTheFirst)
+{
+    const SecondGoalCase& c = GetParam();
+    robot(c.unum, c.x, c.y);
+    ball_ahead_in_play();
+    messages_for(0.4);
+    accel = kOnItsBack;
+    messages_for(1.2);
+    double goal = scene.game_time;
+    scene.play_mode = "Goal_Right";
+    scene.ball = false;
+    Answer beam{};
+    const double first = until_beam(3.0, &beam);
+    ASSERT_NEAR(first, kLastMoment, 0.03);
+    ASSERT_TRUE(beam.posing) << "not beamed mid-way through the stand pose";
+    // The server sets it upright two messages late; it falls onto its feet.
+    messages_for(0.04);
+    accel = "(ACC (n torso) (a 0.00 0.00 0.40))";
+    messages_for(0.1);
+    accel = kUpright;
+    while (scene.game_time < goal + 3.0 - 1e-9) message();
+    scene.play_mode = "KickOff_Left";
+    scene.ball = true;
+    scene.ball_x = scene.ball_y = 0;
+    messages_for(0.5);
+    ball_ahead_in_play();
+    messages_for(3.0);
+    if (c.lying) {
+        accel = kOnItsBack;
+        messages_for(0.3);
+    }
+    goal = scene.game_time;
+    scene.play_mode = "Goal_Right";
+    scene.ball = false;
+    const double second = until_beam(3.0, &beam);
+    EXPECT_NEAR(second, c.beam_at, c.give);
+    EXPECT_NE(beam.text.find(c.place), std::string::npos) << beam.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AfterABeamMidSettling,
+    ::testing::Values(SecondGoalCase{"lying", 2, -2.2, 2.6, true, lying_beam(), 0.03, "(beam -2.2 2.6 0.0)"},
+                      SecondGoalCase{"the_taker_lying", 1, -0.2, 0.1, true, lying_beam(), 0.03,
+                                     "(beam -0.5 0.1 0.0)"},
+                      // once it has taken the stand pose's crouch
+                      SecondGoalCase{"the_taker_standing", 1, -0.2, 0.1, false, hfsm::CROUCH_TIME / 2,
+                                     hfsm::CROUCH_TIME / 2, "(beam -0.2 0.1 0.0)"}),
+    [](const ::testing::TestParamInfo<SecondGoalCase>& i) { return std::string(i.param.name); });
+
+// A window that ends without a beam after the robot lying began to take the
+// stand pose for it (a kick-off 2.3 s into the window): the fall detection
+// it had off is on again. A fall in play is seen and stood up from, and the
+// next window (the second half) waits for the robot lying as the first did
+// (left settled, it was beamed at once; the fall detection off, it lay for
+// the rest of the half).
+TEST_F(KickOffThink, AWindowEndedWhileSettlingLeavesTheFallDetectionOn)
+{
+    game_clock_runs = false;
+    scene.play_mode = "BeforeKickOff";
+    scene.game_time = 0;
+    robot(2, -2.2, 2.6);
+    lying_before_the_team_is_named();
+    bool posed = false;
+    for (double t0 = scene.server_time; scene.server_time < t0 + 2.3 - 1e-9;)
+        for (const Answer& a : message()) {
+            ASSERT_FALSE(is_beam(a.text));
+            posed = posed || a.posing;
+        }
+    ASSERT_TRUE(posed);
+    game_clock_runs = true;
+    accel = kUpright;
+    scene.play_mode = "KickOff_Left";
+    messages_for(0.1);
+    ball_ahead_in_play();
+    messages_for(2.0);
+    EXPECT_TRUE(NaoParse::fall_down_detection_active);
+    accel = kOnItsBack;
+    bool fallen = false, standing_up = false;
+    for (int k = 0; k < 50; ++k)
+        for (const Answer& a : message()) {
+            fallen = fallen || a.fallen;
+            standing_up = standing_up || a.standing_up;
+        }
+    EXPECT_TRUE(fallen);
+    EXPECT_TRUE(standing_up);
+    accel = kUpright;
+    messages_for(4.0);
+    game_clock_runs = false;
+    scene.play_mode = "BeforeKickOff";
+    accel = kOnItsBack;
+    EXPECT_NEAR(until_beam(3.0), lying_beam(), 0.05);
 }
 
 // A window that ends without a beam (the kick-off came while the robot

@@ -15,6 +15,8 @@ THROW_AT      game time (the server's (GS (t T)), seconds) at which the
               throw begins, in place of THROW_START: with the trainer's
               goal at a game time (trainer_goal.py --at), the robot is
               thrown a set time before it, whatever the machine's load.
+              A THROW_PRE_POSE is held from PRE_POSE_FRAMES frames of game
+              time before it.
 THROW_FRAMES  length of the throw in frames (default 15: 0.3 s).
 THROW_BEAM    "x y heading" (metres, degrees): the robot is beamed there
               around its 30th frame, before kick-off.
@@ -33,6 +35,9 @@ import os
 import re
 
 HJ_RE = re.compile(r"\(HJ \(n (\w+)\) \(ax ([-0-9.eE]+)\)\)")
+PRE_POSE_FRAMES = 50  # the second before the throw
+FRAME_SECONDS = 0.02  # the server's cycle
+NEVER = 1 << 60
 
 
 def setting(name, default, conn):
@@ -62,6 +67,7 @@ def throw_time(state, at):
     if state.get("throw_zeroed") and n + 1 < len(times):
         n = state["throw_n"] = n + 1
         state.pop("throw_from", None)
+        state.pop("pose_from", None)
         state.pop("throw_zeroed")
     return times[n]
 
@@ -75,16 +81,23 @@ def hook(msg, state):
     f = state["frames"]
     at = setting("THROW_AT", "", c)
     at = throw_time(state, at)
+    pose_from = start - PRE_POSE_FRAMES
     if at:
         # The throw starts with the first frame at or past that game time
-        # and lasts as many frames as it would from a frame number.
-        if "throw_from" not in state and (state.get("t") or 0.0) >= float(at):
+        # and lasts as many frames as it would from a frame number; the
+        # pre-pose, not knowing that frame beforehand, from the first at or
+        # past the game time as long before it.
+        t = state.get("t") or 0.0
+        if "throw_from" not in state and t >= float(at):
             state["throw_from"] = f
-        start = state.get("throw_from", 1 << 60)
+        if "pose_from" not in state and t >= float(at) - PRE_POSE_FRAMES * FRAME_SECONDS:
+            state["pose_from"] = f
+        start = state.get("throw_from", NEVER)
+        pose_from = state.get("pose_from", NEVER)
     if beam and 30 <= f < 33:
         msg += "(beam %s)" % beam
     pre = pose(setting("THROW_PRE_POSE", "", c))
-    if pre and start - 50 <= f < start:
+    if pre and pose_from <= f < start:
         return msg + hold_pose(state, pre)
     if start <= f < start + frames:
         return msg + cmds

@@ -447,7 +447,8 @@ class Match:
         log into this match's folder of the team."""
         try:
             with open(os.path.join(self.logs, team.name + ".pids")) as f:
-                logs = [fields[2] for fields in (line.split(None, 2) for line in f) if len(fields) == 3]
+                logs = [fields[2] for fields in (line.split(None, 2) for line in f if not line.startswith("#"))
+                        if len(fields) == 3]
         except OSError:
             return False
         mine = os.path.realpath(team.log_dir)

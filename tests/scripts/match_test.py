@@ -53,6 +53,59 @@ class OptionsTest(unittest.TestCase):
             self.assertEqual(cm.exception.code, 2, argv)
 
 
+class ResultFileTest(unittest.TestCase):
+    """Where --json puts the result is checked before anything starts; a
+    result that still cannot be written is said, not a traceback."""
+
+    def refused(self, argv):
+        err, sys.stderr = sys.stderr, io.StringIO()
+        try:
+            with self.assertRaises(SystemExit, msg=argv) as cm:
+                match.main(argv)
+            return cm.exception.code, sys.stderr.getvalue()
+        finally:
+            sys.stderr = err
+
+    def test_refused_before_the_match(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            a_file = os.path.join(tmp, "a-file")
+            with open(a_file, "w"):
+                pass
+            cases = [
+                (os.path.join(tmp, "missing", "result.json"),
+                 "the folder %s does not exist" % os.path.join(tmp, "missing")),
+                (tmp, "%s is a folder" % tmp),
+                (os.path.join(a_file, "result.json"), "the folder %s does not exist" % a_file),
+                ("", "no file named"),
+            ]
+            # Nothing may start: no match object, so no server, team or log.
+            with mock.patch.object(match, "Match", side_effect=AssertionError("a match was begun")):
+                for path, why in cases:
+                    status, said = self.refused(["--players", "1", "--json", path])
+                    self.assertEqual(status, 2, (path, said))
+                    self.assertIn("--json %s: %s" % (path, why), said)
+                    self.assertNotIn("Traceback", said)
+            self.assertEqual(sorted(os.listdir(tmp)), ["a-file"])
+            self.assertIsNone(match.json_path_problem(os.path.join(tmp, "result.json")))
+            self.assertIsNone(match.json_path_problem(a_file))
+
+    def test_a_result_that_cannot_be_written_is_said(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            gone = os.path.join(tmp, "gone")
+            os.makedirs(gone)
+            args = match.parse_args(["--left-team", "L", "--right-team", "R", "--json",
+                                     os.path.join(gone, "r.json")])
+            os.rmdir(gone)   # during the match
+            m = match.Match(args, out=io.StringIO())
+            err, sys.stderr = sys.stderr, io.StringIO()
+            try:
+                self.assertFalse(m.write_json({"result": "L 0 : 0 R"}))
+                said = sys.stderr.getvalue()
+            finally:
+                sys.stderr = err
+            self.assertIn("match.sh: the result could not be written to %s: " % os.path.join(gone, "r.json"), said)
+
+
 class FiguresTest(unittest.TestCase):
     def test_a_fall_counts_once_until_the_robot_stands_again(self):
         f = match.Figures()

@@ -138,11 +138,11 @@ for n in $(seq 1 "$PLAYERS"); do
                        echo $? >"$5.status"' \
         start-player "$BIN" "$HOST" "$TEAM" "$n" "$base" </dev/null >/dev/null 2>&1 9>&- &
     launcher=$!
-    # The waiting shell writes the id at once; it lives as long as the player.
+    # The waiting shell writes the id at once and lives as long as the
+    # player; with -w, so does setsid, should it fork. Between the launch and
+    # the record only builtins run in the foreground (a Ctrl-C reaches every
+    # foreground command): a sleep cut short only shortens the wait.
     deadline=$((SECONDS + 30))
-    # Between the launch and the record only builtins run in the foreground
-    # (a Ctrl-C reaches every foreground command): a sleep cut short only
-    # shortens the wait.
     while [ ! -s "$base.pid" ] && kill -0 "$launcher" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
         sleep 0.02 || :
     done

@@ -202,6 +202,23 @@ class StandInTeamTest(unittest.TestCase):
             self.assertEqual(sorted(team_players(team).values()), [1, 2])
             self.assert_stopped_all(team, 2)
 
+    def test_a_kill_during_a_start_waits_for_it(self):
+        team = self.team("Killed")
+        env = dict(os.environ, **self.env, BREVANE_PLAYERS="3")
+        start = subprocess.Popen([os.path.join(ROOT, "scripts", "start.sh"), self.server.host, team],
+                                 env=env, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 10
+        while not team_players(team) and time.monotonic() < deadline:
+            time.sleep(0.02)
+        r = run("kill.sh", team, env=self.env)
+        out, err = start.communicate(timeout=60)
+        self.assertEqual(start.returncode, 0, err)
+        self.assertIn("kill.sh: team %s is being started; waiting" % team, r.stderr)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("stopped 3 players of " + team, r.stdout)
+        self.assertEqual(team_players(team), {})
+        self.assertFalse(os.path.exists(self.record_path(team)))
+
     def test_a_signal_at_each_point_of_the_start(self):
         # The player that signals start.sh: as it starts (between its launch
         # and its record), once connected, once placed. CTRL-C: SIGINT to

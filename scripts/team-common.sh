@@ -1,5 +1,6 @@
 # Shared by start.sh and kill.sh (sourced from the source root): where a
-# team's record lives and how a recorded player is recognised.
+# team's record lives, its lock and its format, and how a player is
+# recognised.
 
 LOGS=${BREVANE_LOGS:-logs}
 case "$LOGS" in /*) ;; *) LOGS=$PWD/$LOGS ;; esac
@@ -76,7 +77,7 @@ read_record() {
                 log_ = substr(line[i], length(f[1]) + length(f[2]) + 3)
                 if (f[1] !~ /^([1-9]|1[01])$/ || f[2] !~ /^[1-9][0-9]*$/ || seen[f[1]]++ ||
                     line[i] != f[1] " " f[2] " " log_ || log_ !~ ("^/.*/player-" f[1] "\\.log$")) {
-                    print "line " i " is no player of a record"
+                    print "line " i " is not a player'"'"'s line"
                     exit 1
                 }
             }

@@ -6,9 +6,11 @@
 # TEAM defaults to the program's own team name, Qorvex-SIM. Only the process
 # ids recorded in $BREVANE_LOGS/TEAM.pids (default logs/) are signalled, and
 # each only while it still is that player: first SIGINT (the player ends
-# after its cycle), after 5 s SIGTERM. Exit status 0 when every player has
-# stopped, 1 when the team was not running or a player did not stop, 2 for
-# bad arguments.
+# after its cycle), after 5 s SIGTERM. A record that cannot be read whole
+# is left in place, and the team's players are found by their command lines
+# instead. Exit status 0 when every player has stopped, 1 when the team was
+# not running, a player did not stop or players of the team run that the
+# record does not name, 2 for bad arguments.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/team-common.sh
@@ -19,30 +21,68 @@ TEAM=${1:-Qorvex-SIM}
 check_team_name "$TEAM" || exit 2
 PIDS=$(pid_file "$TEAM")
 
-if [ ! -f "$PIDS" ]; then
-    echo "kill.sh: team $TEAM is not running (no record $PIDS)" >&2
+# Running players of the team, as " PID" each (for those no record names).
+others() { team_processes "$TEAM" | awk '{printf " %s", $1}'; }
+
+# Ends kill.sh (status 1) when no player of the record runs, $1 saying why;
+# players of the name that run all the same are named.
+not_running() {
+    local elsewhere
+    elsewhere=$(others)
+    if [ -n "$elsewhere" ]; then
+        echo "kill.sh: team $TEAM: $1, yet players of $TEAM run that no record here names (pids:$elsewhere), started with another BREVANE_LOGS or by hand" >&2
+    else
+        echo "kill.sh: team $TEAM is not running ($1)" >&2
+    fi
     exit 1
+}
+
+[ -f "$PIDS" ] || not_running "no record $PIDS"
+# A start under way: let it finish and record its players first.
+exec 9>>"$(lock_file "$TEAM")"
+if ! flock -n 9; then
+    echo "kill.sh: team $TEAM is being started; waiting up to 60 s for start.sh to finish" >&2
+    if ! flock -w 60 9; then
+        echo "kill.sh: team $TEAM is still being started; nothing stopped" >&2
+        exit 1
+    fi
 fi
-alive=$(live_players "$TEAM" "$PIDS")
-if [ -z "$alive" ]; then
-    echo "kill.sh: team $TEAM is not running (its recorded players have all ended)" >&2
-    rm -f "$PIDS"
-    exit 1
+[ -f "$PIDS" ] || not_running "no record $PIDS"
+
+# The players to stop, "PID:N" each: the live ones of a whole record; for a
+# damaged record, which may have lost some, every player of the team found
+# by its command line. A damaged record is never removed.
+whole=1
+if recorded=$(read_record "$PIDS"); then
+    targets=$(while read -r n pid _; do
+                  [ -z "$n" ] || ! is_player "$pid" "$n" "$TEAM" || printf ' %s:%s' "$pid" "$n"
+              done <<< "$recorded")
+    if [ -z "$targets" ]; then
+        rm -f "$PIDS"
+        not_running "its recorded players have all ended"
+    fi
+else
+    whole=""
+    targets=$(team_processes "$TEAM" | awk '{printf " %s:%s", $1, $2}')
+    if [ -z "$targets" ]; then
+        echo "kill.sh: the record $PIDS is damaged ($recorded); no player of team $TEAM runs (by the processes' command lines); the record is left in place" >&2
+        exit 1
+    fi
+    echo "kill.sh: the record $PIDS is damaged ($recorded); stopping the players of team $TEAM found by their command lines; the record is left in place" >&2
 fi
 
-pid_of() { awk -v n="$1" '$1 == n {print $2; exit}' "$PIDS"; }
-
-# Sends signal $1 to the players in $2; waits up to $3 s; prints those left.
+# Sends signal $1 to the players in $2 ("PID:N" each), each only while it
+# still is that player; waits up to $3 s; prints those left.
 stop_players() {
-    local n left
-    for n in $2; do
-        is_player "$(pid_of "$n")" "$n" "$TEAM" && kill -s "$1" "$(pid_of "$n")" 2>/dev/null || true
+    local p left
+    for p in $2; do
+        is_player "${p%:*}" "${p#*:}" "$TEAM" && kill -s "$1" "${p%:*}" 2>/dev/null || true
     done
     local deadline=$((SECONDS + $3))
     while :; do
         left=""
-        for n in $2; do
-            is_player "$(pid_of "$n")" "$n" "$TEAM" && left="$left $n"
+        for p in $2; do
+            is_player "${p%:*}" "${p#*:}" "$TEAM" && left="$left $p"
         done
         if [ -z "$left" ] || [ $SECONDS -ge $deadline ]; then
             break
@@ -52,15 +92,22 @@ stop_players() {
     echo "$left"
 }
 
-left=$(stop_players INT "$alive" 5)
+left=$(stop_players INT "$targets" 5)
 [ -z "$left" ] || left=$(stop_players TERM "$left" 3)
 
-count=$(echo "$alive" | wc -w)
+count=$(echo "$targets" | wc -w)
 if [ -n "$left" ]; then
-    for n in $left; do
-        echo "kill.sh: player $n of $TEAM (pid $(pid_of "$n")) did not stop" >&2
+    for p in $left; do
+        echo "kill.sh: player ${p#*:} of $TEAM (pid ${p%:*}) did not stop" >&2
     done
     exit 1
 fi
-rm -f "$PIDS"
+[ -z "$whole" ] || rm -f "$PIDS"
+# Never "stopped" while players of the team still run: those of a start
+# with another BREVANE_LOGS, or by hand.
+elsewhere=$(others)
 echo "stopped $count players of $TEAM"
+if [ -n "$elsewhere" ]; then
+    echo "kill.sh: players of team $TEAM still run that $PIDS did not name (pids:$elsewhere), started with another BREVANE_LOGS or by hand" >&2
+    exit 1
+fi

@@ -275,7 +275,29 @@ def parse_args(argv):
         ap.error("--players must be 1 to 11")
     if args.seconds is not None and args.seconds <= 0:
         ap.error("--seconds must be above 0")
+    if args.json is not None:
+        problem = json_path_problem(args.json)
+        if problem:
+            ap.error("--json %s: %s" % (args.json, problem))
     return args
+
+
+def json_path_problem(path):
+    """Why the result cannot be written to path, or None: checked before
+    the match, which would otherwise be played for nothing."""
+    if not path:
+        return "no file named"
+    full = os.path.abspath(path)
+    folder = os.path.dirname(full)
+    if os.path.isdir(full):
+        return "%s is a folder; name a file in it" % full
+    if not os.path.isdir(folder):
+        return "the folder %s does not exist" % folder
+    if not os.access(folder, os.W_OK | os.X_OK):
+        return "the folder %s is not writable" % folder
+    if os.path.exists(full) and not os.access(full, os.W_OK):
+        return "%s is not writable" % full
+    return None
 
 
 class Match:
@@ -447,7 +469,8 @@ class Match:
         log into this match's folder of the team."""
         try:
             with open(os.path.join(self.logs, team.name + ".pids")) as f:
-                logs = [fields[2] for fields in (line.split(None, 2) for line in f) if len(fields) == 3]
+                logs = [fields[2] for fields in (line.split(None, 2) for line in f if not line.startswith("#"))
+                        if len(fields) == 3]
         except OSError:
             return False
         mine = os.path.realpath(team.log_dir)
@@ -619,11 +642,18 @@ class Match:
                          % (p["unum"], t["team"], p["exit_status"], p["log"]))
 
     def write_json(self, res):
+        """Writes the result; False, said, when it could not (the folder
+        went away during the match, the disk is full...)."""
         path = self.args.json or os.path.join(self.dir, "result.json")
-        with open(path, "w") as f:
-            json.dump(res, f, indent=2)
-            f.write("\n")
+        try:
+            with open(path, "w") as f:
+                json.dump(res, f, indent=2)
+                f.write("\n")
+        except OSError as e:
+            self.say("match.sh: the result could not be written to %s: %s" % (path, e.strerror or e), err=True)
+            return False
         self.say("result written to %s" % path)
+        return True
 
     def run(self):
         os.makedirs(self.dir, exist_ok=True)
@@ -669,7 +699,8 @@ def main(argv=None):
     if match.kicked_off[0]:
         res = match.result()
         match.print_result(res)
-        match.write_json(res)
+        if not match.write_json(res) and status == 0:
+            status = 1
     if match.end == "interrupted":
         match.say("match interrupted; everything it started is stopped")
     return status

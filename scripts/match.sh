@@ -17,7 +17,9 @@
 # of every monitor message (tools/fall_causes.py reads it). --seconds N ends the match
 # after N seconds of game time; Ctrl-C stops it. Logs: logs/match-*/
 # (BREVANE_LOGS moves logs/). Exit status 0 after a match, 1 when it could
-# not be played, 2 for bad options or no server, 130 when interrupted.
+# not be played or its result not written, 2 for bad options (--json into a
+# folder that does not exist: checked before the match) or no server, 130
+# when interrupted.
 cd "$(dirname "$0")/.." || exit 1
 if ! command -v python3 >/dev/null; then
     echo "match.sh: python3 is needed" >&2

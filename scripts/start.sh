@@ -16,9 +16,11 @@
 # Each player runs in the background from the source root, its output in
 # player-N.log of the log folder; player-N.status receives its exit status
 # when it ends. The team's process ids are recorded in $BREVANE_LOGS/TEAM.pids
-# for scripts/kill.sh. The script returns once every player has connected
-# (exit status 0) or says which did not (exit status 1); bad arguments give
-# exit status 2.
+# for scripts/kill.sh; one start or kill of a team runs at a time. The script
+# returns once every player has connected and its log says the server placed
+# it (exit status 0), or says which did not and why (exit status 1); a team
+# already running or starting gives exit status 1, bad arguments 2, Ctrl-C
+# or SIGTERM 130 (the players started so far are recorded for kill.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -49,13 +51,37 @@ fi
 
 mkdir -p "$LOGS"
 PIDS=$(pid_file "$TEAM")
+LOCK=$(lock_file "$TEAM")
+exec 9>>"$LOCK"
+if ! flock -n 9; then
+    echo "start.sh: team $TEAM is already being started by another start.sh (it holds $LOCK)" >&2
+    exit 1
+fi
+damaged=""
 if [ -f "$PIDS" ]; then
-    alive=$(live_players "$TEAM" "$PIDS")
-    if [ -n "$alive" ]; then
-        echo "start.sh: team $TEAM is already running (players:$alive; see $PIDS); stop it with scripts/kill.sh $TEAM" >&2
-        exit 1
+    if recorded=$(read_record "$PIDS"); then
+        alive=$(live_players "$TEAM" "$recorded")
+        if [ -n "$alive" ]; then
+            echo "start.sh: team $TEAM is already running (players:$alive; see $PIDS); stop it with scripts/kill.sh $TEAM" >&2
+            exit 1
+        fi
+        rm -f "$PIDS"   # a record of players that have all ended
+    else
+        damaged=$recorded
     fi
-    rm -f "$PIDS"   # a record of players that have all ended
+fi
+# Players of the name that no whole record names: a damaged record's, or
+# a start with another BREVANE_LOGS. A second team of one name is never
+# placed by the server.
+running=$(team_processes "$TEAM" | awk '{printf " %s", $1}')
+if [ -n "$running" ] && [ -n "$damaged" ]; then
+    echo "start.sh: team $TEAM may be running: its record $PIDS is damaged ($damaged), and players of $TEAM run (pids:$running); stop them with scripts/kill.sh $TEAM" >&2
+    exit 1
+elif [ -n "$running" ]; then
+    echo "start.sh: players of team $TEAM run that its record $PIDS does not name (pids:$running), started with another BREVANE_LOGS or by hand; stop them first" >&2
+    exit 1
+elif [ -n "$damaged" ]; then
+    echo "start.sh: the record $PIDS was damaged ($damaged); no player of $TEAM runs, so a new one replaces it" >&2
 fi
 
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
@@ -73,69 +99,132 @@ fi
 LOG_DIR=${BREVANE_LOG_DIR:-$LOGS/$TEAM-$(date +%Y%m%d-%H%M%S)}
 mkdir -p "$LOG_DIR"
 LOG_DIR=$(cd "$LOG_DIR" && pwd)
-: > "$PIDS"
+record=""
+write_record "$PIDS" "$record" || { echo "start.sh: cannot write the team record $PIDS" >&2; exit 1; }
 
 # The server spawns a robot a while after its connection; robots spawned at
 # nearly the same time were seen to collide and to stall the server.
 GAP=0.5
+# The program says in its log whether the server placed it, within 3 s of
+# the server's clock from its first message; this is how long start.sh
+# waits for that word once the players have connected.
+PLACE_WAIT=8
 
 # Each player gets a waiting shell of its own, in a session of its own (so a
 # closed terminal or a Ctrl-C meant for something else does not reach it),
 # which records the player's process id and, at its end, its exit status.
 # Every id goes into the team record at once, so that an interrupted start
-# leaves a record kill.sh can use.
-trap 'echo "start.sh: interrupted; stop the players started so far with scripts/kill.sh $TEAM" >&2; exit 130' INT TERM
+# leaves a record kill.sh can use: a Ctrl-C or SIGTERM only marks the start
+# as interrupted, and it ends at the next point where every player launched
+# is recorded.
+interrupted=""
+trap 'interrupted=1' INT TERM
+end_if_interrupted() {
+    if [ -n "$interrupted" ]; then
+        echo "start.sh: interrupted; stop the players started so far with scripts/kill.sh $TEAM" >&2
+        exit 130
+    fi
+}
 failed=0
 for n in $(seq 1 "$PLAYERS"); do
+    end_if_interrupted
     base=$LOG_DIR/player-$n
     rm -f "$base.pid" "$base.status"
-    setsid bash -c '"$1" --host="$2" --team="$3" --num="$4" </dev/null >"$5.log" 2>&1 &
-                    echo $! >"$5.pid.tmp" && mv "$5.pid.tmp" "$5.pid"
-                    wait $!
-                    echo $? >"$5.status"' \
-        start-player "$BIN" "$HOST" "$TEAM" "$n" "$base" </dev/null >/dev/null 2>&1 &
-    for _ in $(seq 1 100); do
-        [ -s "$base.pid" ] && break
-        sleep 0.02
+    # The lock stays with start.sh: a player holding it would refuse the
+    # team's next start long after this one.
+    setsid -w bash -c '"$1" --host="$2" --team="$3" --num="$4" </dev/null >"$5.log" 2>&1 &
+                       echo $! >"$5.pid.tmp" && mv "$5.pid.tmp" "$5.pid"
+                       wait $!
+                       echo $? >"$5.status"' \
+        start-player "$BIN" "$HOST" "$TEAM" "$n" "$base" </dev/null >/dev/null 2>&1 9>&- &
+    launcher=$!
+    # The waiting shell writes the id at once and lives as long as the
+    # player; with -w, so does setsid, should it fork. Between the launch and
+    # the record only builtins run in the foreground (a Ctrl-C reaches every
+    # foreground command): a sleep cut short only shortens the wait.
+    deadline=$((SECONDS + 30))
+    while [ ! -s "$base.pid" ] && kill -0 "$launcher" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+        sleep 0.02 || :
     done
-    if [ -s "$base.pid" ]; then
-        echo "$n $(cat "$base.pid") $base.log" >> "$PIDS"
+    if [ -s "$base.pid" ] && read -r pid < "$base.pid"; then
+        record+="$n $pid $base.log"$'\n'
+        if ! write_record "$PIDS" "$record"; then
+            echo "start.sh: cannot write the team record $PIDS; players started:$(awk 'NF {printf " %s (pid %s)", $1, $2}' <<< "$record")" >&2
+            exit 1
+        fi
     else
         echo "start.sh: player $n did not start" >&2
         failed=1
     fi
-    [ "$n" = "$PLAYERS" ] || sleep "$GAP"
+    end_if_interrupted
+    [ "$n" = "$PLAYERS" ] || sleep "$GAP" || :
 done
 
-# Wait until each player is connected to port 3100 or has ended.
-deadline=$((SECONDS + CONNECT_WAIT))
-pending=$(awk '{print $1}' "$PIDS")
-while [ -n "$pending" ] && [ $SECONDS -lt $deadline ]; do
-    still=""
-    for n in $pending; do
-        pid=$(awk -v n="$n" '$1 == n {print $2}' "$PIDS")
-        if connected "$pid" || [ -e "$LOG_DIR/player-$n.status" ]; then
-            continue
-        fi
-        still="$still $n"
+pid_of() { awk -v n="$1" '$1 == n {print $2}' <<< "$record"; }
+ended() { [ -e "$LOG_DIR/player-$1.status" ]; }
+# What player $1's log says of its place: placed, unplaced or nothing.
+placement() {
+    local log=$LOG_DIR/player-$1.log
+    if grep -qF -e "placed by the server as player $1 of $TEAM (left)" \
+                -e "placed by the server as player $1 of $TEAM (right)" "$log" 2>/dev/null; then
+        echo placed
+    elif grep -qF "not placed by the server as player $1 of $TEAM after" "$log" 2>/dev/null; then
+        echo unplaced
+    else
+        echo nothing
+    fi
+}
+
+# Waits up to $1 s while function $2 holds for some recorded player N.
+wait_while() {
+    local deadline=$((SECONDS + $1)) pending still n
+    pending=$(awk '{print $1}' <<< "$record")
+    while [ -n "$pending" ] && [ $SECONDS -lt $deadline ]; do
+        end_if_interrupted
+        still=""
+        for n in $pending; do
+            ! "$2" "$n" || still="$still $n"
+        done
+        pending=$still
+        [ -z "$pending" ] || sleep 0.1 || :
     done
-    pending=$still
-    [ -z "$pending" ] || sleep 0.1
-done
+}
+connecting() { ! connected "$(pid_of "$1")" && ! ended "$1"; }
+# The server places two teams of up to 11 players, each number once; an
+# agent it does not place stays connected with no robot on the field.
+awaiting_place() { ! ended "$1" && connected "$(pid_of "$1")" && [ "$(placement "$1")" = nothing ]; }
+
+# Until each player is connected to port 3100 or has ended, then until each
+# connected one has said whether the server placed it.
+wait_while "$CONNECT_WAIT" connecting
+wait_while "$PLACE_WAIT" awaiting_place
+end_if_interrupted
 
 up=0
+unplaced=0
 while read -r n pid log; do
-    if [ -e "$LOG_DIR/player-$n.status" ] || ! kill -0 "$pid" 2>/dev/null; then
+    [ -n "$n" ] || continue
+    if ended "$n" || ! kill -0 "$pid" 2>/dev/null; then
         echo "player $n of $TEAM ended (exit status $(cat "$LOG_DIR/player-$n.status" 2>/dev/null || echo '?')): $(tail -n 1 "$log" 2>/dev/null) (log: $log)" >&2
         failed=1
-    elif ! connected "$pid"; then
+        continue
+    fi
+    up=$((up + 1))
+    if ! connected "$pid"; then
         echo "player $n of $TEAM: not connected to $HOST:3100 after $CONNECT_WAIT s, still trying (pid $pid, log: $log)" >&2
         failed=1
-        up=$((up + 1))
-    else
-        up=$((up + 1))
+        continue
     fi
-done < "$PIDS"
+    case $(placement "$n") in
+        placed) continue ;;
+        unplaced)
+            echo "player $n of $TEAM is connected but the server did not place it: $(grep -F "not placed by the server as player $n of $TEAM after" "$log" | tail -n 1) (pid $pid, log: $log)" >&2 ;;
+        *)
+            echo "player $n of $TEAM is connected but its log says nothing of a place on the field after $PLACE_WAIT s: the server may not have placed it; it places two teams of up to 11, each number once (a third team, or a number already taken) (pid $pid, log: $log)" >&2 ;;
+    esac
+    unplaced=$((unplaced + 1))
+    failed=1
+done <<< "$record"
 # A record whose players have all ended is no running team.
 if [ "$up" -eq 0 ]; then
     rm -f "$PIDS"
@@ -146,5 +235,7 @@ if [ "$failed" = 0 ]; then
     echo "started $PLAYERS $word of $TEAM ($PROGRAM) on $HOST:3100; logs in $LOG_DIR; stop with scripts/kill.sh $TEAM"
     exit 0
 fi
-echo "start.sh: $up of $PLAYERS players of $TEAM are running; logs in $LOG_DIR" >&2
+placed_note=""
+[ "$unplaced" = 0 ] || placed_note=", $unplaced not placed by the server"
+echo "start.sh: $up of $PLAYERS players of $TEAM are running$placed_note; logs in $LOG_DIR" >&2
 exit 1

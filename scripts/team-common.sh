@@ -1,5 +1,6 @@
 # Shared by start.sh and kill.sh (sourced from the source root): where a
-# team's record lives and how a recorded player is recognised.
+# team's record lives, its lock and its format, and how a player is
+# recognised.
 
 LOGS=${BREVANE_LOGS:-logs}
 case "$LOGS" in /*) ;; *) LOGS=$PWD/$LOGS ;; esac
@@ -30,22 +31,97 @@ check_team_name() {
 
 pid_file() { echo "$LOGS/$1.pids"; }
 
-# True when process $1 is player $2 of team $3 as start.sh started it: a
-# recorded id may belong to another program by now.
+# One start.sh or kill.sh of a team at a time: each holds this file locked
+# (flock) while it reads or writes the team's record.
+lock_file() { echo "$LOGS/$1.lock"; }
+
+# The team record: a line "N PID LOG" for each player started, then
+# "# end COUNT CKSUM", COUNT lines and their cksum. It is written whole to a
+# new file that then takes the record's name, so that a reader finds the
+# old record or the new one; a record cut short or altered shows as damaged.
+# write_record FILE LINES (each line ending in a newline). The lines are
+# written by a builtin, the end line and the renaming by a background
+# command, which the shell starts with SIGINT ignored: a Ctrl-C reaches
+# neither. Its end is seen by the new file's renaming, not by `wait`, which
+# a trapped signal cuts short.
+write_record() {
+    local newlines=${2//[!$'\n']/} job _try
+    for _try in 1 2 3; do
+        printf '%s' "$2" > "$1.new" || return 1
+        bash -c 'sum=$(cksum < "$1.new") && echo "# end $2 $sum" >> "$1.new" && mv -f "$1.new" "$1"' \
+            write-record "$1" "${#newlines}" &
+        job=$!
+        while [ -e "$1.new" ] && kill -0 "$job" 2>/dev/null; do
+            sleep 0.005 || :
+        done
+        [ -e "$1.new" ] || return 0
+    done
+    return 1
+}
+
+# read_record FILE: prints the player lines of a whole record (status 0),
+# or what is wrong with it (status 1).
+read_record() {
+    local sum
+    sum=$(sed '$d' "$1" | cksum) || { echo "it cannot be read"; return 1; }
+    awk -v sum="$sum" '
+        { line[NR] = $0 }
+        END {
+            if (NR == 0) { print "it is empty"; exit 1 }
+            if (line[NR] != "# end " (NR - 1) " " sum) {
+                print "its end line is missing or does not match its lines: cut short or altered"
+                exit 1
+            }
+            for (i = 1; i < NR; i++) {
+                split(line[i], f, " ")
+                log_ = substr(line[i], length(f[1]) + length(f[2]) + 3)
+                if (f[1] !~ /^([1-9]|1[01])$/ || f[2] !~ /^[1-9][0-9]*$/ || seen[f[1]]++ ||
+                    line[i] != f[1] " " f[2] " " log_ || log_ !~ ("^/.*/player-" f[1] "\\.log$")) {
+                    print "line " i " is not a player'"'"'s line"
+                    exit 1
+                }
+            }
+            for (i = 1; i < NR; i++) print line[i]
+        }' "$1"
+}
+
+# True when process $1 is player $2 of team $3 as start.sh started it (any
+# number when $2 is empty): a recorded id may belong to another program by
+# now.
 is_player() {
     local cmd
     cmd=$(tr "\0" "\n" 2>/dev/null < "/proc/$1/cmdline") || return 1
     case "$(echo "$cmd" | head -n 1)" in */brevane|*/brevane-b) ;; *) return 1 ;; esac
-    echo "$cmd" | grep -qxF -- "--team=$3" && echo "$cmd" | grep -qxF -- "--num=$2"
+    echo "$cmd" | grep -qxF -- "--team=$3" && { [ -z "$2" ] || echo "$cmd" | grep -qxF -- "--num=$2"; }
 }
 
-# The recorded players of team $1 (record $2) still running, as " N" each.
+# The recorded players of team $1 (record lines $2) still running, as " N"
+# each.
 live_players() {
     local n pid log out=""
     while read -r n pid log; do
-        is_player "$pid" "$n" "$1" && out="$out $n"
-    done < "$2"
+        [ -z "$n" ] || ! is_player "$pid" "$n" "$1" || out="$out $n"
+    done <<< "$2"
     echo "$out"
+}
+
+# Every process running as a player of team $1, whoever started it and
+# whatever record names it: "PID N" lines, from the command lines.
+team_processes() {
+    local dir arg num team argv=()
+    for dir in /proc/[0-9]*; do
+        mapfile -d "" -t argv 2>/dev/null < "$dir/cmdline" || continue
+        case "${argv[0]:-}" in */brevane|*/brevane-b) ;; *) continue ;; esac
+        num="" team=""
+        for arg in "${argv[@]:1}"; do
+            case "$arg" in
+                --num=*) num=${arg#--num=} ;;
+                --team=*) team=${arg#--team=} ;;
+            esac
+        done
+        [ "$team" = "$1" ] && echo "${dir#/proc/} $num"
+    done
+    return 0
 }
 
 # True when process $1 has an established TCP connection to port 3100.

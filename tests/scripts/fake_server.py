@@ -1,8 +1,12 @@
 """A stand-in soccer server for the team scripts' tests: it listens on port
 3100 of a free loopback address other than 127.0.0.1, accepts any number
-of agents and sends each, every 20 ms, a recorded perception message."""
+of agents and sends each, every 20 ms, a recorded perception message. It
+places agents as the real server does: the first two teams to send their
+init message, left and right, each number once per team; a placed agent's
+next message names its number and side, once."""
 import os
 import random
+import re
 import socket
 import sys
 import threading
@@ -13,6 +17,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import simmonitor as sm  # noqa: E402
 
+INIT_RE = re.compile(r"^\(init \(unum (-?\d+)\)\(teamname ([^()\s]+)\)\)$")
 MESSAGES = os.path.join(ROOT, "tests", "data", "server_before_kickoff.txt")
 
 
@@ -81,8 +86,14 @@ class FakeServer(Listener):
     def __init__(self):
         with open(MESSAGES) as f:
             self.messages = [line for line in f.read().split("\n") if line]
+        # The recorded messages come from a placed agent; who is placed
+        # here is this server's choice.
+        self.messages = [m.replace("(GS (unum 1) (team left) ", "(GS ") for m in self.messages]
         self.inits = []      # the init messages received, in order
         self.connections = 0
+        self.sides = {}      # team -> side, in the order the teams came
+        self.placed = []     # (team, number, side, connection) of each agent placed
+        self.tell = {}       # connection -> the game state text still to send it
         super().__init__()
 
     def serve(self, conn):
@@ -97,14 +108,35 @@ class FakeServer(Listener):
                 if m.startswith("(init"):
                     with self.lock:
                         self.inits.append(m)
+                        self._place(conn, m)
         except OSError:
+            pass
+        # A number is free again once its agent has gone.
+        with self.lock:
+            self.placed = [p for p in self.placed if p[3] is not conn]
+
+    def _place(self, conn, init):
+        m = INIT_RE.match(init)
+        if not m:
             return
+        num, team = int(m.group(1)), m.group(2)
+        if team not in self.sides and len(self.sides) < 2:
+            self.sides[team] = ("left", "right")[len(self.sides)]
+        side = self.sides.get(team)
+        if side and 1 <= num <= 11 and not any(p[:2] == (team, num) for p in self.placed):
+            self.placed.append((team, num, side, conn))
+            self.tell[conn] = "(GS (unum %d) (team %s) " % (num, side)
 
     def _send(self, conn):
         i = 0
         try:
             while not self.stopping:
-                conn.sendall(sm.frame(self.messages[i % len(self.messages)]))
+                m = self.messages[i % len(self.messages)]
+                with self.lock:
+                    tell = self.tell.pop(conn, None)
+                if tell:
+                    m = m.replace("(GS ", tell, 1)
+                conn.sendall(sm.frame(m))
                 i += 1
                 time.sleep(0.02)
         except OSError:

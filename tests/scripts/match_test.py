@@ -16,6 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import fake_player  # noqa: E402
 import fake_server  # noqa: E402
 import match  # noqa: E402
 import simmonitor as sm  # noqa: E402
@@ -50,6 +51,59 @@ class OptionsTest(unittest.TestCase):
                 finally:
                     sys.stderr = stderr
             self.assertEqual(cm.exception.code, 2, argv)
+
+
+class ResultFileTest(unittest.TestCase):
+    """Where --json puts the result is checked before anything starts; a
+    result that still cannot be written is said, not a traceback."""
+
+    def refused(self, argv):
+        err, sys.stderr = sys.stderr, io.StringIO()
+        try:
+            with self.assertRaises(SystemExit, msg=argv) as cm:
+                match.main(argv)
+            return cm.exception.code, sys.stderr.getvalue()
+        finally:
+            sys.stderr = err
+
+    def test_refused_before_the_match(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            a_file = os.path.join(tmp, "a-file")
+            with open(a_file, "w"):
+                pass
+            cases = [
+                (os.path.join(tmp, "missing", "result.json"),
+                 "the folder %s does not exist" % os.path.join(tmp, "missing")),
+                (tmp, "%s is a folder" % tmp),
+                (os.path.join(a_file, "result.json"), "the folder %s does not exist" % a_file),
+                ("", "no file named"),
+            ]
+            # Nothing may start: no match object, so no server, team or log.
+            with mock.patch.object(match, "Match", side_effect=AssertionError("a match was begun")):
+                for path, why in cases:
+                    status, said = self.refused(["--players", "1", "--json", path])
+                    self.assertEqual(status, 2, (path, said))
+                    self.assertIn("--json %s: %s" % (path, why), said)
+                    self.assertNotIn("Traceback", said)
+            self.assertEqual(sorted(os.listdir(tmp)), ["a-file"])
+            self.assertIsNone(match.json_path_problem(os.path.join(tmp, "result.json")))
+            self.assertIsNone(match.json_path_problem(a_file))
+
+    def test_a_result_that_cannot_be_written_is_said(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            gone = os.path.join(tmp, "gone")
+            os.makedirs(gone)
+            args = match.parse_args(["--left-team", "L", "--right-team", "R", "--json",
+                                     os.path.join(gone, "r.json")])
+            os.rmdir(gone)   # during the match
+            m = match.Match(args, out=io.StringIO())
+            err, sys.stderr = sys.stderr, io.StringIO()
+            try:
+                self.assertFalse(m.write_json({"result": "L 0 : 0 R"}))
+                said = sys.stderr.getvalue()
+            finally:
+                sys.stderr = err
+            self.assertIn("match.sh: the result could not be written to %s: " % os.path.join(gone, "r.json"), said)
 
 
 class FiguresTest(unittest.TestCase):
@@ -320,24 +374,6 @@ class CourseTest(unittest.TestCase):
         self.assertEqual(res["result"], "L 0 : 0 R")
 
 
-# A stand-in for the program that start.sh runs: a process that shows as
-# BUILD_DIR/brevane with a player's arguments, connects to port 3100 of
-# $FAKE_SERVER and stays until stopped; player $FAKE_ENDS ends at once.
-# Started in the background by a shell, it inherits SIGINT ignored, and
-# ends at kill.sh's SIGINT as the program does.
-PLAYER = """#!/usr/bin/env bash
-exec -a "$0" python3 -c '
-import os, signal, socket, sys
-signal.signal(signal.SIGINT, signal.default_int_handler)
-if "--num=" + os.environ.get("FAKE_ENDS", "") in sys.argv:
-    sys.exit(1)
-s = socket.create_connection((os.environ["FAKE_SERVER"], 3100))
-while s.recv(4096):
-    pass
-' "$@"
-"""
-
-
 class QuietMonitor:
     """A monitor port with nothing to say while a team starts."""
 
@@ -352,13 +388,14 @@ class StartTeamTest(unittest.TestCase):
     """start_team with the real start.sh and kill.sh, stand-in players and
     a stand-in server: what stop_all stops after a start failed."""
 
+    # start.sh looks for players of a name on the whole machine: a name of
+    # this process's own.
+    TEAM = "L-%d" % os.getpid()
+
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="brevane-match-")
         build = os.path.join(self.tmp, "build")
-        os.makedirs(build)
-        with open(os.path.join(build, "brevane"), "w") as f:
-            f.write(PLAYER)
-        os.chmod(os.path.join(build, "brevane"), 0o755)
+        fake_player.install(build)
         self.server = fake_server.FakeServer()
         env = mock.patch.dict(os.environ, {"BREVANE_LOGS": self.tmp, "BUILD_DIR": build,
                                            "FAKE_SERVER": self.server.host})
@@ -373,16 +410,16 @@ class StartTeamTest(unittest.TestCase):
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def start_left(self, players):
-        """start_team and stop_all for team L: the exit status and what the
-        match said on stderr."""
-        args = match.parse_args(["--left-team", "L", "--right-team", "R", "--players", str(players)])
+        """start_team and stop_all for the left team: the exit status and
+        what the match said on stderr."""
+        args = match.parse_args(["--left-team", self.TEAM, "--right-team", "R", "--players", str(players)])
         m = match.Match(args, out=io.StringIO())
         m.monitor = QuietMonitor()
         err, sys.stderr = sys.stderr, io.StringIO()
         try:
             with self.assertRaises(SystemExit) as cm:
                 m.start_team(m.teams[0])
-            self.before_stop = read_record(self.tmp, "L")
+            self.before_stop = read_record(self.tmp, self.TEAM)
             m.stop_all()
             said = sys.stderr.getvalue()
         finally:
@@ -390,24 +427,25 @@ class StartTeamTest(unittest.TestCase):
         return cm.exception.code, said
 
     def test_a_team_running_already_is_left_running(self):
-        r = run("start.sh", self.server.host, "L", env={"BREVANE_PLAYERS": "1"})
+        r = run("start.sh", self.server.host, self.TEAM, env={"BREVANE_PLAYERS": "1"})
         self.assertEqual(r.returncode, 0, r.stderr)
-        record = read_record(self.tmp, "L")
+        record = read_record(self.tmp, self.TEAM)
         status, said = self.start_left(1)
         self.assertEqual(status, 1)
         self.assertTrue(live(record[1][0]))
-        self.assertEqual(read_record(self.tmp, "L"), record)
-        self.assertIn("match.sh: team L did not start: team L is already running (players: 1;", said)
+        self.assertEqual(read_record(self.tmp, self.TEAM), record)
+        self.assertIn("match.sh: team {0} did not start: team {0} is already running (players: 1;"
+                      .format(self.TEAM), said)
 
     def test_what_a_start_failing_half_way_started_is_stopped(self):
         with mock.patch.dict(os.environ, {"FAKE_ENDS": "2"}):
             status, said = self.start_left(2)
         self.assertEqual(status, 1)
-        self.assertIn("player 2 of L ended (exit status 1)", said)
-        self.assertIn("match.sh: team L did not start: 1 of 2 players of L are running", said)
+        self.assertIn("player 2 of %s ended (exit status 1)" % self.TEAM, said)
+        self.assertIn("match.sh: team {0} did not start: 1 of 2 players of {0} are running".format(self.TEAM), said)
         self.assertEqual(sorted(self.before_stop), [1, 2])
         self.assertFalse(live(self.before_stop[1][0]))
-        self.assertFalse(os.path.exists(os.path.join(self.tmp, "L.pids")))
+        self.assertFalse(os.path.exists(os.path.join(self.tmp, self.TEAM + ".pids")))
 
 
 class StatusTest(unittest.TestCase):

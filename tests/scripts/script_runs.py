@@ -8,14 +8,15 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
 
-def run(script, *args, env=None, timeout=120):
+def run(script, *args, env=None, timeout=120, new_session=False):
     """Runs scripts/<script> with the environment plus env; BUILD_DIR, when
-    the test runner sets it, names the programs' build folder."""
+    the test runner sets it, names the programs' build folder. new_session:
+    in a process group of its own, as a terminal's foreground job."""
     e = dict(os.environ)
     e.update(env or {})
     return subprocess.run([os.path.join(ROOT, "scripts", script), *args], env=e, cwd=ROOT,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                          timeout=timeout)
+                          timeout=timeout, start_new_session=new_session)
 
 
 def read_record(logs, team):
@@ -23,9 +24,19 @@ def read_record(logs, team):
     out = {}
     with open(os.path.join(logs, team + ".pids")) as f:
         for line in f:
+            if line.startswith("#"):
+                continue
             n, pid, log = line.split(None, 2)
             out[int(n)] = (int(pid), log.strip())
     return out
+
+
+def write_record(logs, team, players):
+    """Writes a whole team record as start.sh does: {number: (pid, log)}."""
+    body = "".join("%d %d %s\n" % (n, pid, log) for n, (pid, log) in sorted(players.items()))
+    total = subprocess.run(["cksum"], input=body, stdout=subprocess.PIPE, text=True, check=True).stdout.strip()
+    with open(os.path.join(logs, team + ".pids"), "w") as f:
+        f.write(body + "# end %d %s\n" % (len(players), total))
 
 
 def live(pid):
@@ -39,6 +50,26 @@ def live(pid):
             return f.read().rsplit(")", 1)[1].split()[0] != "Z"
     except OSError:
         return False
+
+
+def team_players(team):
+    """{pid: uniform number} of the processes running as players of a team
+    (BUILD_DIR/brevane or brevane-b with --team=TEAM), whoever started them."""
+    out = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % name, "rb") as f:
+                argv = f.read().decode(errors="replace").split("\0")
+        except OSError:
+            continue
+        if not argv[0].endswith(("/brevane", "/brevane-b")) or "--team=" + team not in argv:
+            continue
+        if live(int(name)):
+            nums = [a[len("--num="):] for a in argv if a.startswith("--num=")]
+            out[int(name)] = int(nums[0]) if nums else None
+    return out
 
 
 def wait_for_status(log, timeout=10.0):

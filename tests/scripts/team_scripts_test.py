@@ -10,11 +10,18 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import fake_player  # noqa: E402
 import fake_server  # noqa: E402
-from script_runs import ROOT, live, read_record, run, wait_for_status  # noqa: E402
+from script_runs import ROOT, live, read_record, run, team_players, wait_for_status, write_record  # noqa: E402
 
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import simserver  # noqa: E402
+
+
+# start.sh looks for running players of a name on the whole machine: names
+# of this process's own.
+TEAM_A = "TeamA-%d" % os.getpid()
+TEAM_B = "TeamB-%d" % os.getpid()
 
 
 class TeamScriptsTest(unittest.TestCase):
@@ -37,19 +44,21 @@ class TeamScriptsTest(unittest.TestCase):
         server = fake_server.FakeServer()
         try:
             env = dict(self.env, BREVANE_PLAYERS="2")
-            r = run("start.sh", server.host, "TeamA", env=env)
+            r = run("start.sh", server.host, TEAM_A, env=env)
             self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-            self.assertIn("started 2 players of TeamA", r.stdout)
-            record = read_record(self.tmp, "TeamA")
+            self.assertIn("started 2 players of " + TEAM_A, r.stdout)
+            record = read_record(self.tmp, TEAM_A)
             self.assertEqual(sorted(record), [1, 2])
             for n, (pid, log) in record.items():
                 with open("/proc/%d/cmdline" % pid) as f:
                     argv = f.read().split("\0")
                 self.assertTrue(argv[0].endswith("/brevane"), argv)
-                self.assertIn("--team=TeamA", argv)
+                self.assertIn("--team=" + TEAM_A, argv)
                 self.assertIn("--num=%d" % n, argv)
                 self.assertIn("--host=" + server.host, argv)
-                self.assertTrue(os.path.exists(log))
+                # start.sh returned once the program said the server placed it.
+                with open(log) as f:
+                    self.assertIn("placed by the server as player %d of %s (left)\n" % (n, TEAM_A), f.read())
             # start.sh returns once both are connected; each sends its init
             # after the server's first answer (later under the sanitizers).
             deadline = time.monotonic() + 10.0
@@ -60,27 +69,27 @@ class TeamScriptsTest(unittest.TestCase):
                 time.sleep(0.05)
             with server.lock:
                 self.assertEqual(sorted(server.inits),
-                                 ["(init (unum 1)(teamname TeamA))", "(init (unum 2)(teamname TeamA))"])
+                                 ["(init (unum 1)(teamname %s))" % TEAM_A, "(init (unum 2)(teamname %s))" % TEAM_A])
 
-            with open(os.path.join(self.tmp, "TeamA.pids")) as f:
+            with open(os.path.join(self.tmp, TEAM_A + ".pids")) as f:
                 before = f.read()
-            r = run("start.sh", server.host, "TeamA", env=env)
+            r = run("start.sh", server.host, TEAM_A, env=env)
             self.assertEqual(r.returncode, 1)
             self.assertIn("already running", r.stderr)
-            with open(os.path.join(self.tmp, "TeamA.pids")) as f:
+            with open(os.path.join(self.tmp, TEAM_A + ".pids")) as f:
                 self.assertEqual(f.read(), before)
             self.assertEqual(server.connections, 2)
 
-            r = run("kill.sh", "TeamA", env=self.env)
+            r = run("kill.sh", TEAM_A, env=self.env)
             self.assertEqual(r.returncode, 0, r.stderr)
-            self.assertIn("stopped 2 players of TeamA", r.stdout)
+            self.assertIn("stopped 2 players of " + TEAM_A, r.stdout)
             for n, (pid, log) in record.items():
                 self.assertFalse(live(pid))
                 # SIGINT: the player ends after its cycle, with status 0.
                 self.assertEqual(wait_for_status(log), "0")
-            self.assertFalse(os.path.exists(os.path.join(self.tmp, "TeamA.pids")))
+            self.assertFalse(os.path.exists(os.path.join(self.tmp, TEAM_A + ".pids")))
 
-            r = run("kill.sh", "TeamA", env=self.env)
+            r = run("kill.sh", TEAM_A, env=self.env)
             self.assertEqual(r.returncode, 1)
             self.assertIn("not running", r.stderr)
         finally:
@@ -88,22 +97,21 @@ class TeamScriptsTest(unittest.TestCase):
 
     def test_no_server_reachable(self):
         host = fake_server.unused_loopback()
-        r = run("start.sh", host, "TeamB", env=dict(self.env, BREVANE_PLAYERS="3"))
+        r = run("start.sh", host, TEAM_B, env=dict(self.env, BREVANE_PLAYERS="3"))
         self.assertEqual(r.returncode, 1)
         lines = [line for line in r.stderr.splitlines() if line.startswith("player ")]
         self.assertEqual(len(lines), 3, r.stderr)
         for n, line in enumerate(lines, 1):
-            self.assertIn("player %d of TeamB ended (exit status 1)" % n, line)
+            self.assertIn("player %d of %s ended (exit status 1)" % (n, TEAM_B), line)
             self.assertIn("connection failed", line)
             self.assertIn("player-%d.log" % n, line)
-        self.assertFalse(os.path.exists(os.path.join(self.tmp, "TeamB.pids")))
-        self.assertEqual(run("kill.sh", "TeamB", env=self.env).returncode, 1)
+        self.assertFalse(os.path.exists(os.path.join(self.tmp, TEAM_B + ".pids")))
+        self.assertEqual(run("kill.sh", TEAM_B, env=self.env).returncode, 1)
 
     def test_recorded_id_now_of_another_program_is_left_alone(self):
         sleeper = subprocess.Popen(["sleep", "60"])
         self.sleepers.append(sleeper)
-        with open(os.path.join(self.tmp, "TeamC.pids"), "w") as f:
-            f.write("1 %d %s/player-1.log\n" % (sleeper.pid, self.tmp))
+        write_record(self.tmp, "TeamC", {1: (sleeper.pid, "%s/player-1.log" % self.tmp)})
         r = run("kill.sh", "TeamC", env=self.env)
         self.assertEqual(r.returncode, 1)
         self.assertIn("not running", r.stderr)
@@ -127,6 +135,191 @@ class TeamScriptsTest(unittest.TestCase):
             self.assertEqual(r.returncode, 2, (args, extra, r.stderr))
             self.assertTrue(r.stderr.strip(), args)
         self.assertEqual(os.listdir(self.tmp), [])
+
+
+class StandInTeamTest(unittest.TestCase):
+    """start.sh and kill.sh with stand-in players (fake_player.py) against
+    the stand-in server: two starts at once, signals during a start,
+    damaged records and players the server does not place. Team names
+    carry this process's id: start.sh looks for running players of a name
+    on the whole machine."""
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="brevane-standin-")
+        self.logs = os.path.join(self.tmp, "logs")
+        build = os.path.join(self.tmp, "build")
+        fake_player.install(build)
+        self.server = fake_server.FakeServer()
+        self.env = {"BREVANE_LOGS": self.logs, "BUILD_DIR": build, "FAKE_PLACE_WAIT": "1"}
+        self.teams = set()
+
+    def tearDown(self):
+        for team in self.teams:
+            for pid in team_players(team):
+                try:
+                    os.kill(pid, 9)
+                except ProcessLookupError:
+                    pass
+        self.server.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def team(self, name):
+        """A team name of this test, with a fresh server: a server places
+        only two teams."""
+        self.server.close()
+        self.server = fake_server.FakeServer()
+        name = "%s-%d" % (name, os.getpid())
+        self.teams.add(name)
+        return name
+
+    def record_path(self, team):
+        return os.path.join(self.logs, team + ".pids")
+
+    def start(self, team, players=3, **extra):
+        return run("start.sh", self.server.host, team, new_session=True,
+                   env=dict(self.env, BREVANE_PLAYERS=str(players), **extra))
+
+    def assert_stopped_all(self, team, count):
+        r = run("kill.sh", team, env=self.env)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertIn("stopped %d players of %s" % (count, team), r.stdout)
+        self.assertEqual(team_players(team), {})
+
+    def test_two_starts_at_once_one_is_refused(self):
+        for round_ in range(2):
+            team = self.team("Twice%d" % round_)
+            env = dict(os.environ, **self.env, BREVANE_PLAYERS="2")
+            procs = [subprocess.Popen([os.path.join(ROOT, "scripts", "start.sh"), self.server.host, team],
+                                      env=env, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                      text=True) for _ in range(2)]
+            outs = [p.communicate(timeout=60) + (p.returncode,) for p in procs]
+            self.assertEqual(sorted(status for _, _, status in outs), [0, 1], outs)
+            started = next(o for o in outs if o[2] == 0)
+            refused = next(o for o in outs if o[2] == 1)
+            self.assertIn("started 2 players of " + team, started[0])
+            self.assertIn("start.sh: team %s is already" % team, refused[1])
+            self.assertEqual(sorted(read_record(self.logs, team)), [1, 2])
+            self.assertEqual(sorted(team_players(team).values()), [1, 2])
+            self.assert_stopped_all(team, 2)
+
+    def test_a_kill_during_a_start_waits_for_it(self):
+        team = self.team("Killed")
+        env = dict(os.environ, **self.env, BREVANE_PLAYERS="3")
+        start = subprocess.Popen([os.path.join(ROOT, "scripts", "start.sh"), self.server.host, team],
+                                 env=env, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 10
+        while not team_players(team) and time.monotonic() < deadline:
+            time.sleep(0.02)
+        r = run("kill.sh", team, env=self.env)
+        out, err = start.communicate(timeout=60)
+        self.assertEqual(start.returncode, 0, err)
+        self.assertIn("kill.sh: team %s is being started; waiting" % team, r.stderr)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("stopped 3 players of " + team, r.stdout)
+        self.assertEqual(team_players(team), {})
+        self.assertFalse(os.path.exists(self.record_path(team)))
+
+    def test_a_signal_at_each_point_of_the_start(self):
+        # The player that signals start.sh: as it starts (between its launch
+        # and its record), once connected, once placed. CTRL-C: SIGINT to
+        # the whole process group, as from a terminal, which also cuts short
+        # what start.sh runs; INT and TERM: to start.sh alone.
+        points = [("CTRL-C", "start", 1), ("CTRL-C", "start", 2), ("CTRL-C", "start", 3),
+                  ("CTRL-C", "connected", 3), ("CTRL-C", "placed", 3),
+                  ("INT", "start", 2), ("TERM", "start", 2), ("TERM", "placed", 3)]
+        for sig, when, n in points:
+            team = self.team("Sig%s%s%d" % (sig.replace("-", ""), when, n))
+            r = self.start(team, FAKE_SIGNAL="%s:%d:%s" % (sig, n, when))
+            case = (sig, when, n, r.stderr)
+            self.assertEqual(r.returncode, 130, case)
+            self.assertIn("interrupted; stop the players started so far with scripts/kill.sh " + team,
+                          r.stderr)
+            running = team_players(team)
+            self.assertEqual(sorted(running.values()), list(range(1, n + 1)), case)
+            self.assertEqual(sorted(read_record(self.logs, team)), list(range(1, n + 1)), case)
+            self.assert_stopped_all(team, n)
+
+    # A record that lost its end or had a byte changed: every player of the
+    # team is still found and stopped, and none started twice.
+    DAMAGES = {
+        "cut to half": lambda text: text[:len(text) // 2],
+        "cut after its first line": lambda text: text[:text.index("\n") + 1],
+        "a number changed": lambda text: text.replace(" ", " 9", 1),
+        "garbled": lambda text: text[:10] + "\x00\xff#@!" + text[15:],
+        "empty": lambda text: "",
+    }
+
+    def test_a_damaged_record_loses_no_player(self):
+        for what, damage in self.DAMAGES.items():
+            team = self.team("Dmg" + what.split()[0])
+            r = self.start(team)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            path = self.record_path(team)
+            with open(path, encoding="latin-1") as f:
+                text = f.read()
+            with open(path, "w", encoding="latin-1") as f:
+                f.write(damage(text))
+            connections = self.server.connections
+            r = self.start(team)
+            self.assertEqual(r.returncode, 1, (what, r.stdout, r.stderr))
+            self.assertIn("damaged", r.stderr, what)
+            self.assertEqual(self.server.connections, connections, what)
+            self.assertEqual(sorted(team_players(team).values()), [1, 2, 3], what)
+
+            r = run("kill.sh", team, env=self.env)
+            self.assertEqual(r.returncode, 0, (what, r.stdout, r.stderr))
+            self.assertIn("damaged", r.stderr, what)
+            self.assertIn("stopped 3 players of " + team, r.stdout, what)
+            self.assertEqual(team_players(team), {}, what)
+            self.assertTrue(os.path.exists(path), what)   # not read whole: kept
+            r = run("kill.sh", team, env=self.env)
+            self.assertEqual(r.returncode, 1, what)
+            self.assertIn("no player of team %s runs" % team, r.stderr, what)
+            # With none of its players running, a new start replaces it.
+            r = self.start(team, players=1)
+            self.assertEqual(r.returncode, 0, (what, r.stderr))
+            self.assertIn("damaged", r.stderr, what)
+            self.assert_stopped_all(team, 1)
+
+    def test_players_of_the_name_running_elsewhere(self):
+        team = self.team("Twin")
+        self.assertEqual(self.start(team, players=1).returncode, 0)
+        other = dict(self.env, BREVANE_LOGS=os.path.join(self.tmp, "other"))
+        connections = self.server.connections
+        r = run("start.sh", self.server.host, team, env=dict(other, BREVANE_PLAYERS="1"))
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("players of team %s run that its record" % team, r.stderr)
+        self.assertEqual(self.server.connections, connections)
+        r = run("kill.sh", team, env=other)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(len(team_players(team)), 1)
+        self.assert_stopped_all(team, 1)
+
+    def test_players_the_server_does_not_place(self):
+        third, second, first = self.team("Three"), self.team("Two"), self.team("One")
+        for team in (first, second):
+            r = self.start(team, players=2)
+            self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(sorted(p[:3] for p in self.server.placed),
+                         sorted([(first, 1, "left"), (first, 2, "left"), (second, 1, "right"),
+                                 (second, 2, "right")]))
+        # A third team: connected, never placed; its players say so.
+        r = self.start(third, players=2)
+        self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+        self.assertNotIn("started", r.stdout)
+        for n in (1, 2):
+            self.assertIn("player %d of %s is connected but the server did not place it" % (n, third), r.stderr)
+        self.assertIn("(a third team, or a number already taken)", r.stderr)
+        self.assertIn("2 of 2 players of %s are running, 2 not placed by the server" % third, r.stderr)
+        self.assertEqual(sorted(read_record(self.logs, third)), [1, 2])
+        self.assert_stopped_all(third, 2)
+        # One that never says: reported once the wait for its word is over.
+        r = self.start(third, players=1, FAKE_SAYS_NOTHING="1")
+        self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+        self.assertIn("player 1 of %s is connected but its log says nothing of a place" % third, r.stderr)
+        self.assert_stopped_all(third, 1)
+        for team in (first, second):
+            self.assert_stopped_all(team, 2)
 
 
 class MatchWithoutServerTest(unittest.TestCase):

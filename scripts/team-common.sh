@@ -21,10 +21,15 @@ check_usage() {
 }
 
 # Team names become file names and go into the init message, which ends at
-# a space or a parenthesis.
+# a space or a parenthesis; the programs refuse the same names, and those
+# over 64 characters (the server repeats the name in every player's view).
 check_team_name() {
     if [[ ! "$1" =~ ^[A-Za-z0-9_.-]+$ ]] || [ "$1" = . ] || [ "$1" = .. ]; then
         echo "bad team name '$1': use letters, digits, '_', '-' and '.'" >&2
+        return 1
+    fi
+    if [ ${#1} -gt 64 ]; then
+        echo "bad team name of ${#1} characters: at most 64" >&2
         return 1
     fi
 }
@@ -106,10 +111,14 @@ live_players() {
 }
 
 # Every process running as a player of team $1, whoever started it and
-# whatever record names it: "PID N" lines, from the command lines.
+# whatever record names it: "PID N" lines, from the command lines. Only
+# those of this network namespace: a match in a namespace of its own plays
+# against a server of its own, where the same names are a team of their own.
 team_processes() {
-    local dir arg num team argv=()
+    local dir arg num team argv=() own_net
+    own_net=$(readlink /proc/self/ns/net 2>/dev/null || true)
     for dir in /proc/[0-9]*; do
+        [ "$(readlink "$dir/ns/net" 2>/dev/null || true)" = "$own_net" ] || continue
         mapfile -d "" -t argv 2>/dev/null < "$dir/cmdline" || continue
         case "${argv[0]:-}" in */brevane|*/brevane-b) ;; *) continue ;; esac
         num="" team=""

@@ -129,6 +129,8 @@ class TeamScriptsTest(unittest.TestCase):
             (("start.sh", host, "T"), {"BREVANE_PROGRAM": "brevane-run"}),
             (("kill.sh", "T", "U"), {}),
             (("kill.sh", ".."), {}),
+            # The programs would refuse it after start.sh had launched them.
+            (("start.sh", host, "T" * 65), {}),
         ]
         for args, extra in cases:
             r = run(*args, env=dict(self.env, **extra))
@@ -294,6 +296,34 @@ class StandInTeamTest(unittest.TestCase):
         self.assertEqual(r.returncode, 1)
         self.assertEqual(len(team_players(team)), 1)
         self.assert_stopped_all(team, 1)
+
+    def test_players_of_the_name_in_another_network_namespace(self):
+        # There the name plays against a server of its own: no bar to a
+        # start here, and no player for kill.sh here to stop.
+        team = self.team("Apart")
+        probe = subprocess.run(["unshare", "-n", "true"], capture_output=True)
+        if probe.returncode != 0:
+            self.skipTest("no network namespace can be made here: " + probe.stderr.decode().strip())
+        apart = subprocess.Popen(
+            ["unshare", "-n", "bash", "-c", 'exec -a "$0" python3 -c "import time; time.sleep(60)" "$@"',
+             os.path.join(self.tmp, "elsewhere", "brevane"), "--team=" + team, "--num=1"])
+        try:
+            deadline = time.time() + 10
+            while not team_players(team) and time.time() < deadline:
+                time.sleep(0.05)
+            self.assertEqual(list(team_players(team)), [apart.pid])
+            r = run("kill.sh", team, env=self.env)
+            self.assertEqual(r.returncode, 1)
+            self.assertIn("is not running (no record", r.stderr)
+            r = self.start(team, players=1)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            r = run("kill.sh", team, env=self.env)
+            self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+            self.assertIn("stopped 1 players of %s" % team, r.stdout)
+            self.assertEqual(list(team_players(team)), [apart.pid])
+        finally:
+            apart.kill()
+            apart.wait()
 
     def test_players_the_server_does_not_place(self):
         third, second, first = self.team("Three"), self.team("Two"), self.team("One")

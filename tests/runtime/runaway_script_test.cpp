@@ -36,6 +36,8 @@ const Runaway kRunaways[] = {
     {"one_huge_block", "local s = string.rep(\"x\", 1e9)\n", "used more than 4 MB"},
 };
 
+void PrintTo(const Runaway& r, std::ostream* os) { *os << r.name; }
+
 int count(const std::string& text, const std::string& what)
 {
     int n = 0;

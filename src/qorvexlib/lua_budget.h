@@ -15,15 +15,16 @@ namespace qorvexlib {
 struct script_budget {
     // Lua instructions per call. The shipped play.lua runs at most 345 per
     // call. A script that always runs out of them costs each think about
-    // 0.15 ms (its compile included) when it loops in Lua alone, and up to
-    // about 4 ms when each turn of its loop calls a slow library function
-    // (string.rep of 1000 characters, 1.8 us): measured on the team's
-    // desktop with bench_strategy_bench (RunawayScript).
+    // 0.1 ms (the compile of its dropped state included) when it loops in
+    // Lua alone, and about 4 ms when each turn of its loop calls a slow
+    // library function (string.rep of 1000 characters, 1.8 us): medians of
+    // bench_strategy_bench (RunawayScript) on the 8-core Xeon build host.
     static long long instructions;
     // Bytes a state may hold. The shipped play.lua's state keeps about
     // 40 kB alive and holds up to about 380 kB between two collections
-    // (the cache lets its garbage grow tenfold). Filling 4 MB costs 3 to
-    // 6 ms; a script that allocates without end mostly runs out of
+    // (the cache lets its garbage grow tenfold). Filling the 4 MB costs
+    // about 2.5 ms (a string doubled) to 5 ms (string.rep of 1e9
+    // characters); a script that allocates in small pieces runs out of
     // instructions first.
     static std::size_t memory;
 };

@@ -2,6 +2,11 @@
 // query (Strategy::interpolate, then formation_t::sort) for ball positions
 // all over the field, for either side, with the shipped strategy.
 //
+// The runaway scripts: a query whose script runs out of its budget (an
+// endless loop, an endless allocation, one block too large), which fails,
+// drops the state and compiles the script again at the next query: what
+// such a script costs each think.
+//
 // Run: scripts/bench.sh --benchmark_filter=FormationPlace, or
 //   build/bench/bench_strategy_bench
 // from any directory. The counters p50_us and p99_us are percentiles of
@@ -14,6 +19,7 @@
 
 #include "call_times.h"
 #include "qorvexlib/Strategy.h"
+#include "qorvexlib/temp_dir.h"
 #include "support/test_files.h"
 
 namespace {
@@ -105,5 +111,49 @@ void BM_FormationPlace_NewObject(benchmark::State& state)
     times.report(state);
 }
 BENCHMARK(BM_FormationPlace_NewObject)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+struct Runaway {
+    const char* name;
+    const char* script;
+};
+
+const Runaway kRunaways[] = {
+    {"endless_loop", "while true do end\n"},
+    {"endless_growth", "local t = {} while true do t[#t+1] = string.rep('x', 1000) end\n"},
+    {"doubling", "local s = 'x' while true do s = s .. s end\n"},
+    {"huge_block", "local s = string.rep('x', 1e9)\n"},
+};
+
+void BM_RunawayScript(benchmark::State& state)
+{
+    const Runaway& r = kRunaways[state.range(0)];
+    state.SetLabel(r.name);
+    TempDir dir;
+    dir.write("s.lua", r.script);
+    Strategy s;
+    if (!s.load(dir.write("s.xml", R"(<strategy><formation script="s.lua">
+          <ball x="0" y="0"/><ballArea x="-100" y="-100" l="200" w="200"/>
+          <players><player x="1" y="1"/></players></formation></strategy>)"))) {
+        state.SkipWithError("cannot load the strategy");
+        return;
+    }
+    formation_t places;
+    CallTimes times(state);
+    for (auto _ : state) {
+        bool ok = true;
+        times.time([&] { ok = s.interpolate(vec2d(1, 1), qorvexlib::BLUE, places); });
+        if (ok) {
+            state.SkipWithError("the runaway script succeeded");
+            return;
+        }
+    }
+    times.report(state);
+    std::fprintf(stderr, "%s: %s\n", r.name, places.lua().errMsg().c_str());
+}
+BENCHMARK(BM_RunawayScript)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "behavior/Behavior_robot.h"
+#include "qorvexlib/math.h"
 
 class look_for_ball;
 class att;
@@ -31,6 +33,10 @@ public:
     // script that fails at every query is told once, and again when its
     // message changes or after it has run.
     std::string script_error_shown;
+    // The places of the script's last run, sorted as they were taken: while
+    // the script fails (an error, a run past its budget) the player takes
+    // its place among them, as if the script still gave them.
+    std::vector<qorvexlib::vec2d> last_places;
 
     playing(NaoBehavior* agent, hfsm* root, bool log);
     ~playing();

@@ -20,19 +20,16 @@ void playing::what_to_do_in_state_assist()
     qorvexlib::vec2_t<double> ball(agent->ballGlobalX(), agent->ballGlobalY());
     qorvexlib::Side side = agent->fieldSide() == -1 ? qorvexlib::RED : qorvexlib::BLUE;
     qorvexlib::formation_t& f = *places;
-    if (agent->play_on_strategy.interpolate(ball, side, f)) {
+    const bool placed = agent->play_on_strategy.interpolate(ball, side, f);
+    if (placed) {
         script_error_shown.clear();
         f.sort();
-        const int slot = agent->getBallPriority();
-        if (slot >= 0 && slot < static_cast<int>(f.players.size()))
-            agent->new_move_target(f.players[slot].x, f.players[slot].y, true);
-        else
-            std::fprintf(stderr, "new_player_form_id > new_form.players.size() ERROR\n");
+        last_places = f.players;
     } else {
         std::fprintf(stderr, "play_on_strategy.interpolate (%.1f %.1f) %d ERROR \n", agent->ballGlobalX(),
                      agent->ballGlobalY(), agent->fieldSide());
-        // The script's own reason (a syntax error, an error() it raised),
-        // which the line above does not give.
+        // The script's own reason (a syntax error, an error() it raised, a
+        // run past its budget), which the line above does not give.
         const std::string& why = f.lua().errMsg();
         if (!why.empty() && why != script_error_shown) {
             std::fprintf(stderr, "play_on_strategy script %s failed: %s\n",
@@ -40,6 +37,16 @@ void playing::what_to_do_in_state_assist()
                          why.c_str());
             script_error_shown = why;
         }
+    }
+    // A script that fails leaves the players on its last places (a ball
+    // outside every formation, with no script run, keeps the target).
+    const bool script_failed = !placed && !f.lua().errMsg().empty();
+    if (placed || (script_failed && !last_places.empty())) {
+        const int slot = agent->getBallPriority();
+        if (slot >= 0 && slot < static_cast<int>(last_places.size()))
+            agent->new_move_target(last_places[slot].x, last_places[slot].y, true);
+        else
+            std::fprintf(stderr, "new_player_form_id > new_form.players.size() ERROR\n");
     }
     agent->new_move(500);
 }

@@ -23,9 +23,9 @@ std::string luaErrorText(lua_State* L)
 }
 
 template <typename T>
-LuaI<T>::LuaI(T* p, const std::string& name, const luaL_Reg* reg)
-    : m_lua(luaL_newstate()), m_p(p), m_name(name)
+LuaI<T>::LuaI(T* p, const std::string& name, const luaL_Reg* reg) : m_lua(nullptr), m_p(p), m_name(name)
 {
+    m_lua = newAccountedState(m_account);
     if (!m_lua) {
         m_errMsg = "cannot create a Lua state (out of memory)";
         fprintf(stderr, "LuaI %s: %s\n", m_name.c_str(), m_errMsg.c_str());
@@ -99,11 +99,7 @@ bool LuaI<T>::run()
         m_errMsg = "no chunk loaded";
         return false;
     }
-    if (lua_pcall(m_lua, 0, 0, 0) != 0) {
-        takeError();
-        return false;
-    }
-    return true;
+    return pcallWithinBudget(m_lua, 0, 0, m_errMsg);
 }
 
 template <typename T>

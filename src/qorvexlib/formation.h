@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "qorvexlib/lua_budget.h"
 #include "qorvexlib/math.h"
 
 // The Lua types stay opaque here, so that users of the strategy library need
@@ -27,6 +28,7 @@ public:
     std::string m_name;
     std::string m_errMsg;
     std::vector<std::string> m_paths;  // search paths; kept, not used
+    lua_account_t m_account;           // what the state holds and may spend
 
     LuaI(T* p, const std::string& name, const luaL_Reg* reg);
     virtual ~LuaI();
@@ -39,7 +41,7 @@ public:
 
     // Compiles the file; the chunk stays on the stack for run().
     bool load(const std::string& file);
-    // Runs the chunk left by load().
+    // Runs the chunk left by load(), within the script budget.
     bool run();
 
     // The object stored in argument 1, checked against the metatable name

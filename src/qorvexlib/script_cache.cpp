@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "qorvexlib/formation.h"
-#include "qorvexlib/lua_error.h"
+#include "qorvexlib/lua_budget.h"
 
 namespace qorvexlib {
 
@@ -353,10 +353,7 @@ bool ScriptCache::compile(entry_t& e, formation_t& out)
         return false;
     }
     compile_args args = {e.file.c_str(), formation_t::luaName().c_str(), LUA_NOREF, false, nullptr};
-    if (lua_cpcall(lua->m_lua, &compileRunner, &args) != 0) {
-        out.m_lua.m_errMsg = luaErrorText(lua->m_lua);
-        return false;
-    }
+    if (!cpcallWithinMemory(lua->m_lua, &compileRunner, &args, out.m_lua.m_errMsg)) return false;
     // The state keeps little alive from run to run but the script's
     // garbage: collected once its memory has grown tenfold rather than
     // twofold, a collection falls on a think ten times less often (the
@@ -387,8 +384,7 @@ bool ScriptCache::run(const std::string& prefix, const std::string& script, cons
     const int base = lua_gettop(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     lua_rawgeti(L, LUA_REGISTRYINDEX, e.runner);
-    const bool ok = lua_pcall(L, 0, 0, 0) == 0;
-    if (!ok) out.m_lua.m_errMsg = luaErrorText(L);
+    const bool ok = pcallWithinBudget(L, 0, 0, out.m_lua.m_errMsg);
     lua_pushvalue(L, base + 1);
     lua_replace(L, LUA_GLOBALSINDEX);
     lua_settop(L, base);

@@ -36,9 +36,11 @@ class formation_t;
 // are: a script must not keep its own data in them. A script that changed
 // the binding's metatable is given a new state.
 //
-// A failed compile or run is reported in the formation's Lua interface, as
-// if the script had run in the formation's own state, and drops the state:
-// the next query starts again from a new state and the file.
+// A compile or run runs within the script budget (lua_budget.h): a script
+// that runs too long or holds too much fails with that reason. A failed
+// compile or run is reported in the formation's Lua interface, as if the
+// script had run in the formation's own state, and drops the state (and
+// its memory): the next query starts again from a new state and the file.
 class ScriptCache {
 public:
     double settle_time = 2.0;  // s; tests shorten it

@@ -294,6 +294,34 @@ TEST_F(Assist, AFailingScriptIsReportedWithItsOwnMessageOncePerNewMessage)
     EXPECT_EQ(steps(1), "play_on_strategy.interpolate (7.2 -1.0) 1 ERROR \n");
 }
 
+// While the script fails (here an error; a run past its budget alike) the
+// player takes its place among those of the script's last run, not only
+// the last target it accepted (the rate limiter lets few through).
+TEST_F(Assist, AFailingScriptLeavesThePlayerOnItsLastPlaces)
+{
+    assist(1, 0, 2);
+    step(pl());
+    ASSERT_DOUBLE_EQ(agent->move_target_x, -1.5);
+    ASSERT_DOUBLE_EQ(agent->move_target_y, 0);
+    // Every place 1 m further left: the third nearest is now (-1.5, 1),
+    // which the rate limiter keeps from the target for now.
+    std::ofstream("still.lua", std::ios::trunc)
+        << "for i = 0, formation.nbPlayers - 1 do\n"
+           "  formation['playerY_' .. i] = formation['playerY_' .. i] + 1\n"
+           "end\n";
+    step(pl());
+    ASSERT_DOUBLE_EQ(agent->move_target_y, 0);
+    std::ofstream("still.lua", std::ios::trunc) << "error('the places are gone')\n";
+    agent->last_move_target_count = -9999;  // the next target is taken at once
+    testing::internal::CaptureStderr();
+    step(pl());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("the places are gone"), std::string::npos);
+    EXPECT_EQ(pl().state, playing::ASSIST);
+    EXPECT_DOUBLE_EQ(agent->move_target_x, -1.5);
+    EXPECT_DOUBLE_EQ(agent->move_target_y, 1);
+    EXPECT_NE(take().kind, Request::NONE);
+}
+
 // Two team-mates at the ball (1, 0), a third on the fourth nearest place
 // (1, 3.5): this robot, farther from the ball, is to take that place, and
 // comes from beyond it, facing the ball; the walk there is asked for.

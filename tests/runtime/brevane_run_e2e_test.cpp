@@ -18,15 +18,6 @@ namespace {
 const char* const kAgent = BREVANE_BINARY_DIR "/brevane-run";
 const char* const kBeam = "(beam -10.0 0.0 0.0)";
 
-// Recorded messages with another play mode.
-std::string with_play_mode(std::string msg, const std::string& pm)
-{
-    const std::string from = "(pm BeforeKickOff)";
-    const size_t at = msg.find(from);
-    if (at != std::string::npos) msg.replace(at, from.size(), "(pm " + pm + ")");
-    return msg;
-}
-
 bool has(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
 
 class RunAgentE2E : public ::testing::Test {

@@ -19,14 +19,6 @@ namespace {
 
 const char* const kPrograms[] = {"brevane", "brevane-b", "brevane-run"};
 
-std::string with_play_mode(std::string msg, const std::string& pm)
-{
-    const std::string from = "(pm BeforeKickOff)";
-    const size_t at = msg.find(from);
-    if (at != std::string::npos) msg.replace(at, from.size(), "(pm " + pm + ")");
-    return msg;
-}
-
 // The view of 21 players of a team whose name has 20000 characters, the
 // longest the server takes, put into a recorded message.
 std::string with_long_team_names(std::string msg)

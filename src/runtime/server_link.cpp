@@ -29,7 +29,7 @@ std::string team_name = "Qorvex-SIM";
 volatile bool gLoop = true;
 rcss::net::TCPSocket gSocket;
 LinkStatus gLinkStatus = LINK_OK;
-int gSendErrno = 0;
+int gLinkErrno = 0;
 GameProgress gGameProgress;
 int gServerNoteMs = 3000;
 int gServerWaitMs = 60000;
@@ -184,7 +184,7 @@ bool PutMessage(const std::string& msg)
         if (rc < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (rc <= 0) {
             // Said with the link's end (link_end_status).
-            gSendErrno = rc < 0 ? errno : EPIPE;
+            gLinkErrno = rc < 0 ? errno : EPIPE;
             gLinkStatus = LINK_CLOSED;
             return false;
         }
@@ -208,6 +208,13 @@ bool receive_some(char* buf, long want, long& got)
         return false;
     }
     if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return true;
+    // A server that goes away with answers of ours unread resets the
+    // connection, also after the game's end: its close all the same.
+    if (errno == ECONNRESET) {
+        gLinkErrno = errno;
+        gLinkStatus = LINK_CLOSED;
+        return false;
+    }
     std::cerr << "(GetMessage) recv failed: " << std::strerror(errno) << "; exit status 1" << std::endl;
     gLinkStatus = LINK_ERROR;
     return false;
@@ -274,7 +281,7 @@ int link_end_status()
               << (gGameProgress.game_over ? " after the game's end"
                   : !gGameProgress.placed ? " before it placed the player"
                                           : "");
-    if (gSendErrno != 0) std::cerr << " (send failed: " << std::strerror(gSendErrno) << ")";
+    if (gLinkErrno != 0) std::cerr << " (" << std::strerror(gLinkErrno) << ")";
     std::cerr << "; exit status " << status << std::endl;
     return status;
 }

@@ -21,13 +21,13 @@ extern rcss::net::TCPSocket gSocket;
 // How the link stands after the last receive or send.
 enum LinkStatus {
     LINK_OK = 0,
-    LINK_CLOSED,  // the server closed the connection (or a send failed)
+    LINK_CLOSED,  // the server closed or reset the connection (or a send failed)
     LINK_ERROR    // a receive failed, said in one line: the program exits with status 1
 };
 extern LinkStatus gLinkStatus;
-// The error of the send that failed (0 when the server's end of stream
-// closed the link).
-extern int gSendErrno;
+// How the server's end came: the error of the failed send or of the
+// receive that found the connection reset (0 after its end of stream).
+extern int gLinkErrno;
 
 // The longest message body taken; a server's message is a few KB, but every
 // player in view carries its team's name, which the server takes up to

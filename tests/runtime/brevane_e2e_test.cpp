@@ -123,10 +123,10 @@ TEST_F(AgentTest, BrokenConnectionExitsOne)
     std::string init;
     ASSERT_TRUE(server.receive(init, 5000));
     server.reset_client();
-    ASSERT_TRUE(agent.wait(5000));
-    ASSERT_TRUE(agent.exited()) << "signal " << agent.term_signal();
-    EXPECT_EQ(agent.exit_status(), 1);
-    EXPECT_NE(agent.stderr_text().find("recv failed"), std::string::npos) << agent.stderr_text();
+    expect_link_end(agent,
+                    {1,
+                     "connection closed by the server before it placed the player (Connection reset by "
+                     "peer); exit status 1\n"});
 }
 
 TEST_F(AgentTest, InterruptTakesEffectAfterTheNextMessageIsAnswered)

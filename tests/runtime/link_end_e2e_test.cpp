@@ -35,6 +35,7 @@ enum Script {
     CLOSE_AFTER_INIT,       // the first message (no side yet), then the close
     CLOSE_IN_GAME,          // six recorded messages, the side in the third
     CLOSE_AFTER_GAME_OVER,  // the same, the last in play mode GameOver
+    RESET_AFTER_GAME_OVER,  // the same, then a reset (a server gone with data unread)
     SILENT,                 // nothing at all
     BEYOND_THE_BOUND,       // a length of 16 MiB and one byte
     LONG_VIEW,              // placed, then a view of 437 KB, answered
@@ -53,6 +54,10 @@ const EndCase kCases[] = {
     {"closed_before_placed", CLOSE_AFTER_INIT, 1, {kClosedBeforePlaced.line}},
     {"closed_in_game", CLOSE_IN_GAME, 1, {kClosedInGame.line}},
     {"closed_after_game_over", CLOSE_AFTER_GAME_OVER, 0, {kClosedAfterGame.line}},
+    {"reset_after_game_over",
+     RESET_AFTER_GAME_OVER,
+     0,
+     {"connection closed by the server after the game's end (Connection reset by peer); exit status 0\n"}},
     {"silent",
      SILENT,
      1,
@@ -103,10 +108,16 @@ TEST_P(LinkEnd, IsSaidInOneLineWithItsStatus)
         }
         case CLOSE_IN_GAME:
         case CLOSE_AFTER_GAME_OVER:
+        case RESET_AFTER_GAME_OVER:
             for (size_t i = 0; i < lines.size(); ++i)
-                ASSERT_TRUE(server.send(c.script == CLOSE_AFTER_GAME_OVER && i + 1 == lines.size()
+                ASSERT_TRUE(server.send(c.script != CLOSE_IN_GAME && i + 1 == lines.size()
                                             ? with_play_mode(lines[i], "GameOver")
                                             : lines[i]));
+            if (c.script == RESET_AFTER_GAME_OVER) {
+                server.receive_n(1000, 1000);  // every message read and answered
+                server.reset_client();
+                break;
+            }
             server.finish_sending();
             server.receive_n(1000, 5000);
             break;

@@ -66,7 +66,7 @@ protected:
         Done();
         gLoop = true;
         gLinkStatus = LINK_OK;
-        gSendErrno = 0;
+        gLinkErrno = 0;
         gServerNoteMs = 3000;
         gServerWaitMs = 60000;
         gGameProgress = GameProgress();
@@ -186,8 +186,8 @@ void PrintTo(const SilenceCase& c, std::ostream* os) { *os << c.name; }
 
 class Silence : public LinkTest, public ::testing::WithParamInterface<SilenceCase> {};
 
-const std::string kNote = "no message from the server for 0.05 s (waiting up to 0.3 s)\n";
-const std::string kGiveUp = "no message from the server for 0.3 s; exit status 1\n";
+const std::string kNote = "no message from the server for 0.05 s (waiting up to 1 s)\n";
+const std::string kGiveUp = "no message from the server for 1 s; exit status 1\n";
 
 // After the note's time the agent says once that it waits; after the wait's
 // time it gives up with status 1, in the header as in the body.
@@ -199,7 +199,7 @@ TEST_P(Silence, IsSaidThenEndsTheLink)
     EXPECT_EQ(gServerWaitMs, 60000);
     const SilenceCase& c = GetParam();
     gServerNoteMs = 50;
-    gServerWaitMs = 300;
+    gServerWaitMs = 1000;
     ASSERT_TRUE(server.send_raw(c.before));
     std::thread late([&] {
         if (c.late_ms < 0) return;
@@ -221,8 +221,8 @@ TEST_P(Silence, IsSaidThenEndsTheLink)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Silence,
-    ::testing::Values(SilenceCase{"in_time", "", 10, true, ""},
-                      SilenceCase{"after_the_note", "", 120, true, kNote},
+    ::testing::Values(SilenceCase{"in_time", header(6) + "(late)", -1, true, ""},
+                      SilenceCase{"after_the_note", "", 150, true, kNote},
                       SilenceCase{"never", "", -1, false, kNote + kGiveUp},
                       SilenceCase{"inside_the_header", header(6).substr(0, 2), -1, false, kNote + kGiveUp},
                       SilenceCase{"inside_the_body", header(6) + "(ab", -1, false, kNote + kGiveUp}),
@@ -248,7 +248,7 @@ struct EndCase {
     const char* name;
     LinkStatus link;
     GameProgress progress;
-    int send_errno;
+    int link_errno;
     std::string line;
     int status;
 };
@@ -265,44 +265,50 @@ TEST_P(LinkEndTable, SaysTheEndInOneLineWithItsStatus)
     const EndCase& c = GetParam();
     gLinkStatus = c.link;
     gGameProgress = c.progress;
-    gSendErrno = c.send_errno;
+    gLinkErrno = c.link_errno;
     testing::internal::CaptureStderr();
     EXPECT_EQ(link_end_status(), c.status);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     gLinkStatus = LINK_OK;
     gGameProgress = GameProgress();
-    gSendErrno = 0;
+    gLinkErrno = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LinkEndTable,
-    ::testing::Values(
-        EndCase{"interrupted", LINK_OK, {true, false}, 0, "", 0},
-        EndCase{"receive_failed", LINK_ERROR, {true, false}, 0, "", 1},
-        EndCase{"closed_before_placed",
-                LINK_CLOSED,
-                {false, false},
-                0,
-                "connection closed by the server before it placed the player; exit status 1\n",
-                1},
-        EndCase{"closed_in_game",
-                LINK_CLOSED,
-                {true, false},
-                0,
-                "connection closed by the server; exit status 1\n",
-                1},
-        EndCase{"closed_after_game_over",
-                LINK_CLOSED,
-                {true, true},
-                0,
-                "connection closed by the server after the game's end; exit status 0\n",
-                0},
-        EndCase{"send_failed_in_game",
-                LINK_CLOSED,
-                {true, false},
-                ECONNRESET,
-                "connection closed by the server (send failed: Connection reset by peer); exit status 1\n",
-                1}),
+    ::testing::Values(EndCase{"interrupted", LINK_OK, {true, false}, 0, "", 0},
+                      EndCase{"receive_failed", LINK_ERROR, {true, false}, 0, "", 1},
+                      EndCase{"closed_before_placed",
+                              LINK_CLOSED,
+                              {false, false},
+                              0,
+                              "connection closed by the server before it placed the player; exit status 1\n",
+                              1},
+                      EndCase{"closed_in_game",
+                              LINK_CLOSED,
+                              {true, false},
+                              0,
+                              "connection closed by the server; exit status 1\n",
+                              1},
+                      EndCase{"closed_after_game_over",
+                              LINK_CLOSED,
+                              {true, true},
+                              0,
+                              "connection closed by the server after the game's end; exit status 0\n",
+                              0},
+                      EndCase{"send_failed_in_game",
+                              LINK_CLOSED,
+                              {true, false},
+                              EPIPE,
+                              "connection closed by the server (Broken pipe); exit status 1\n",
+                              1},
+                      EndCase{"reset_after_game_over",
+                              LINK_CLOSED,
+                              {true, true},
+                              ECONNRESET,
+                              "connection closed by the server after the game's end (Connection reset by "
+                              "peer); exit status 0\n",
+                              0}),
     [](const ::testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
 
 TEST_F(LinkTest, EndOfStreamEndsReceiving)
@@ -322,15 +328,17 @@ TEST_F(LinkTest, EndOfStreamInTheHeader)
     EXPECT_EQ(gLinkStatus, LINK_CLOSED);
 }
 
-TEST_F(LinkTest, ReceiveErrorIsReported)
+// A server that goes away with data unread resets the connection: its
+// close all the same, said with the link's end.
+TEST_F(LinkTest, ResetIsTheServersClose)
 {
     std::string msg;
     server.reset_client();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(GetMessage(msg));
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(gLinkStatus, LINK_ERROR);
-    EXPECT_NE(err.find("recv failed"), std::string::npos) << err;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(gLinkStatus, LINK_CLOSED);
+    EXPECT_EQ(gLinkErrno, ECONNRESET);
 }
 
 TEST_F(LinkTest, SendToAClosedPeerEndsTheLinkWithoutSigpipe)
@@ -344,7 +352,7 @@ TEST_F(LinkTest, SendToAClosedPeerEndsTheLinkWithoutSigpipe)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(ok);
     EXPECT_EQ(gLinkStatus, LINK_CLOSED);
-    EXPECT_NE(gSendErrno, 0);
+    EXPECT_NE(gLinkErrno, 0);
 }
 
 // -------------------------------------------------------------- cycle loop

@@ -70,13 +70,12 @@ class RealServerTest(unittest.TestCase):
         return read_record(self.tmp, team)
 
     def assert_ended_by_the_server(self, log):
-        """The player's last line says that the server ended the link (closed
-        it, or reset it when it went) with status 1."""
+        """The player's last line says that the server closed (or reset) the
+        link in the middle of the game, status 1."""
         with open(log, errors="replace") as f:
             lines = [line.rstrip("\n") for line in f if line.strip()]
         self.assertTrue(lines, "log %s is empty" % log)
-        self.assertRegex(lines[-1], r"^(connection closed by the server|\(GetMessage\) recv failed: .*); "
-                                    r"exit status 1$", "log " + log)
+        self.assertRegex(lines[-1], r"^connection closed by the server( \(.*\))?; exit status 1$", "log " + log)
 
     def wait_robots(self, count, timeout=30):
         return self.recorder.wait_for(lambda s: len(s.robots) >= count, timeout,

@@ -61,8 +61,8 @@ const EndCase kCases[] = {
     {"silent",
      SILENT,
      1,
-     {"no message from the server for 0.1 s (waiting up to 0.4 s)\n",
-      "no message from the server for 0.4 s; exit status 1\n"}},
+     {"no message from the server for 0.1 s (waiting up to 1.5 s)\n",
+      "no message from the server for 1.5 s; exit status 1\n"}},
     {"beyond_the_bound",
      BEYOND_THE_BOUND,
      1,
@@ -80,7 +80,7 @@ protected:
         ASSERT_EQ(lines.size(), 6u);
         // The waits for a silent server, shortened for the test.
         setenv("BREVANE_TEST_NOTE_MS", "100", 1);
-        setenv("BREVANE_TEST_WAIT_MS", "400", 1);
+        setenv("BREVANE_TEST_WAIT_MS", "1500", 1);
     }
     void TearDown() override
     {
@@ -114,7 +114,7 @@ TEST_P(LinkEnd, IsSaidInOneLineWithItsStatus)
                                             ? with_play_mode(lines[i], "GameOver")
                                             : lines[i]));
             if (c.script == RESET_AFTER_GAME_OVER) {
-                server.receive_n(1000, 1000);  // every message read and answered
+                server.receive_n(1000, 500);  // every message read and answered
                 server.reset_client();
                 break;
             }

@@ -144,7 +144,7 @@ const char* const kLegEffectors[12] = {"lle1", "rle1", "lle2", "rle2", "lle3", "
 int main(int argc, char* argv[])
 {
     std::signal(SIGINT, handler);
-    ReadOptions(argc, argv);
+    if (!ReadOptionsAmong(argc, argv)) return 1;
     const Options opt = read_options(argc, argv);
     std::srand(static_cast<unsigned>(getpid()));
     if (!Init()) return 1;

@@ -84,7 +84,7 @@ Options read_options(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     std::signal(SIGINT, handler);
-    ReadOptions(argc, argv);
+    if (!ReadOptionsAmong(argc, argv)) return 1;
     const Options opt = read_options(argc, argv);
     if (!Init()) return 1;
 

@@ -9,6 +9,7 @@
 #include "motioninterface/naomove.h"
 #include "perception/naoparse.h"
 #include "rvdraw/robovizdraw.h"
+#include "runtime/game_progress.h"
 #include "world/localize.h"
 #include "world/teamformation.h"
 
@@ -121,6 +122,7 @@ std::string NaoBehavior::Think(const std::string& msg)
 
     parse->Parse(msg, think_count);
     placement.update(*parse, std::cerr);
+    note_game_progress(placement, *parse);
 
     // The localiser learns the field side once, then is updated from the
     // perception and the odometry, followed by the kick-off watch (which

@@ -8,6 +8,7 @@
 #include "keyframe/naosimplemove.h"
 #include "motioninterface/naomove_run.h"
 #include "perception/naoparse.h"
+#include "runtime/game_progress.h"
 #include "world/localize_run.h"
 #include "world/teamformation_run.h"
 
@@ -87,6 +88,7 @@ std::string NaoBehavior::Think(const std::string& msg)
 
     parse->Parse(msg, think_count);
     placement.update(*parse, std::cerr);
+    note_game_progress(placement, *parse);
     if (localize->side == 0 && parse->side_received) localize->set_side(parse->side_copy);
     if (localize && move) localize->update(*parse, *move);
     out.str("");

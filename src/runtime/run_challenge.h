@@ -20,15 +20,11 @@ extern int ite_number;         // --ite=    trial number of the tournament recor
 extern int calibrate_id;       // --calibrate=ID X Y Z (stored, not used)
 extern double calibrate_val[3];
 
-// Every argument from index 0 on is tested against the options by its
-// whole name (the text before the first "=", or all of it): --help;
-// --host=IP, --port=N, --team=NAME, which need a value; --num=N, --pen=N,
-// --llc=N, --side=N, --ite=N, which need at least the "=" (no digits give
-// 0); --calibrate=ID followed by three numbers, which stay arguments of
-// their own (and, matching no option, are ignored). --help, an option
-// without what it needs, and a port outside 1..65535 print the usage text
-// and end the program with status 0. Anything else is ignored.
-void ReadOptions(int argc, char* argv[]);
+// The run-challenge command line (command_line.h): --host=IP, --port=N
+// (1..65535), --team=NAME, --num=N, --pen=N, --llc=N, --side=N, --ite=N,
+// --calibrate=ID X Y Z (the three numbers arguments of their own), --help.
+// False, the fault said, when it is refused.
+bool ReadOptions(int argc, char* argv[]);
 
 // The loop that Run runs: the agent, its tournament record started for the
 // trial ite_number, then the sleeping cycle loop.

@@ -1,7 +1,6 @@
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "runtime/command_line.h"
 #include "runtime/run_challenge.h"
 #include "runtime/server_link.h"
 
@@ -27,74 +26,23 @@ void reset_options()
 
 namespace {
 
-[[noreturn]] void usage_exit()
-{
-    PrintHelp();
-    std::exit(0);
-}
-
-enum option_kind {
-    TEXT,       // a value is needed: "--name=" alone is too short
-    NUMBER,     // "--name" alone is too short, "--name=" gives 0
-    PORT,       // as TEXT, and the number must be a TCP port
-    CALIBRATE,  // as TEXT, and three more arguments must follow
-};
-
-struct option_t {
-    const char* name;
-    option_kind kind;
-    std::string* text;
-    int* number;
-};
-
 const option_t kOptions[] = {
-    {"--host", TEXT, &gHost, nullptr},
-    {"--port", PORT, nullptr, &gPort},
-    {"--team", TEXT, &gTeam, nullptr},
-    {"--num", NUMBER, nullptr, &player_number},
-    {"--pen", NUMBER, nullptr, &penalty_player},
-    {"--llc", NUMBER, nullptr, &llc_player_number},
-    {"--side", NUMBER, nullptr, &side_number},
-    {"--ite", NUMBER, nullptr, &ite_number},
-    {"--calibrate", CALIBRATE, nullptr, &calibrate_id},
+    {"--host", "IP", OPTION_TEXT, &gHost, nullptr, nullptr},
+    {"--port", "N", OPTION_PORT, nullptr, &gPort, nullptr},
+    {"--team", "NAME", OPTION_TEXT, &gTeam, nullptr, nullptr},
+    {"--num", "N", OPTION_NUMBER, nullptr, &player_number, nullptr},
+    {"--pen", "N", OPTION_NUMBER, nullptr, &penalty_player, nullptr},
+    {"--llc", "N", OPTION_NUMBER, nullptr, &llc_player_number, nullptr},
+    {"--side", "N", OPTION_NUMBER, nullptr, &side_number, nullptr},
+    {"--ite", "N", OPTION_NUMBER, nullptr, &ite_number, nullptr},
+    {"--calibrate", "ID X Y Z", OPTION_CALIBRATE, nullptr, &calibrate_id, calibrate_val},
 };
 
 }  // namespace
 
-void ReadOptions(int argc, char* argv[])
+bool ReadOptions(int argc, char* argv[])
 {
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") usage_exit();
-        const std::string name = arg.substr(0, arg.find('='));
-        for (const option_t& o : kOptions) {
-            if (name != o.name) continue;
-            const size_t n = name.size();
-            // The value starts after the "=".
-            const char* value = arg.c_str() + (arg.size() > n ? n + 1 : n);
-            if (o.kind == NUMBER ? arg.size() == n : arg.size() <= n + 1) usage_exit();
-            switch (o.kind) {
-                case TEXT:
-                    *o.text = value;
-                    break;
-                case NUMBER:
-                    *o.number = option_number(value);
-                    break;
-                case PORT: {
-                    const long port = std::strtol(value, nullptr, 10);
-                    if (port < 1 || port > 65535) usage_exit();
-                    *o.number = static_cast<int>(port);
-                    break;
-                }
-                case CALIBRATE:
-                    if (argc - i - 1 < 3) usage_exit();
-                    *o.number = option_number(value);
-                    for (int k = 0; k < 3; ++k) calibrate_val[k] = std::strtof(argv[i + 1 + k], nullptr);
-                    break;
-            }
-            break;
-        }
-    }
+    return read_command_line(argc, argv, {kOptions, sizeof(kOptions) / sizeof(kOptions[0]), false});
 }
 
 }  // namespace run

@@ -7,13 +7,16 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <climits>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sstream>
+#include <vector>
 
+#include "runtime/command_line.h"
 #include "runtime/cycle_loop.h"
 #include "rvdraw/robovizdraw.h"
 #include "world/teamformation.h"
@@ -26,6 +29,10 @@ std::string team_name = "Qorvex-SIM";
 volatile bool gLoop = true;
 rcss::net::TCPSocket gSocket;
 LinkStatus gLinkStatus = LINK_OK;
+int gLinkErrno = 0;
+GameProgress gGameProgress;
+int gServerNoteMs = 3000;
+int gServerWaitMs = 60000;
 
 void handler(int sig)
 {
@@ -42,42 +49,27 @@ void PrintHelp()
     std::cout.flush();
 }
 
-void ReadOptions(int argc, char* argv[])
+namespace {
+
+const option_t kAgentOptions[] = {
+    {"--host", "IP", OPTION_TEXT, &gHost, nullptr, nullptr},
+    {"--team", "NAME", OPTION_TEXT, &team_name, nullptr, nullptr},
+    {"--num", "N", OPTION_NUMBER, nullptr, &player_number, nullptr},
+    {"--teamsize", "N", OPTION_NUMBER, nullptr, &team_size, nullptr},
+};
+
+const std::size_t kAgentOptionCount = sizeof(kAgentOptions) / sizeof(kAgentOptions[0]);
+
+}  // namespace
+
+bool ReadOptions(int argc, char* argv[])
 {
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") {
-            PrintHelp();
-            std::exit(0);
-        } else if (arg.compare(0, 6, "--host") == 0) {
-            if (arg.size() <= 7) {
-                PrintHelp();
-                std::exit(0);
-            }
-            gHost = arg.substr(7);
-        } else if (arg.compare(0, 10, "--teamsize") == 0) {
-            // The value starts after "--teamsize=", index 11.
-            team_size = arg.size() > 11 ? option_number(arg.c_str() + 11) : 0;
-        } else if (arg.compare(0, 6, "--team") == 0) {
-            if (arg.size() <= 7) {
-                PrintHelp();
-                std::exit(0);
-            }
-            team_name = arg.substr(7);
-        } else if (arg.compare(0, 5, "--num") == 0) {
-            if (arg.size() == 5) {
-                PrintHelp();
-                std::exit(0);
-            }
-            player_number = option_number(arg.c_str() + 6);
-        }
-    }
+    return read_command_line(argc, argv, {kAgentOptions, kAgentOptionCount, false});
 }
 
-int option_number(const char* text)
+bool ReadOptionsAmong(int argc, char* argv[])
 {
-    const long n = std::strtol(text, nullptr, 10);
-    return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
+    return read_command_line(argc, argv, {kAgentOptions, kAgentOptionCount, true});
 }
 
 bool check_team_name(const std::string& name)
@@ -128,21 +120,54 @@ bool Init()
 
 void Done() { gSocket.close(); }
 
+namespace {
+
+// A duration of milliseconds in seconds, as few digits as it needs.
+std::string seconds_text(int ms)
+{
+    std::ostringstream s;
+    s << ms / 1000.0;
+    return s.str();
+}
+
+}  // namespace
+
 bool SelectInput()
 {
+    using clock = std::chrono::steady_clock;
     const int fd = gSocket.getFD();
-    timeval tv;
-    tv.tv_sec = 60;
-    tv.tv_usec = 0;
+    const clock::time_point start = clock::now();
+    bool noted = false;
     for (;;) {
+        const long waited = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count());
+        if (waited >= gServerWaitMs) {
+            std::cerr << "no message from the server for " << seconds_text(gServerWaitMs)
+                      << " s; exit status 1" << std::endl;
+            gLinkStatus = LINK_ERROR;
+            return false;
+        }
+        if (!noted && waited >= gServerNoteMs) {
+            // The team script waits a few seconds for each player and names
+            // this cause by the line's start.
+            std::cerr << "no message from the server for " << seconds_text(gServerNoteMs)
+                      << " s (waiting up to " << seconds_text(gServerWaitMs) << " s)" << std::endl;
+            noted = true;
+        }
+        const long until = noted || gServerNoteMs >= gServerWaitMs ? gServerWaitMs : gServerNoteMs;
+        timeval tv;
+        tv.tv_sec = (until - waited) / 1000;
+        tv.tv_usec = (until - waited) % 1000 * 1000;
         fd_set readfds;
         FD_ZERO(&readfds);
         FD_SET(fd, &readfds);
-        int rc = select(fd + 1, &readfds, nullptr, nullptr, &tv);
-        if (rc == 1) return true;
-        if (rc == -1 && errno == EINTR) continue;
-        std::cerr << "(SelectInput) select failed " << std::strerror(errno) << std::endl;
-        std::abort();
+        const int rc = select(fd + 1, &readfds, nullptr, nullptr, &tv);
+        if (rc > 0) return true;
+        if (rc == 0 || errno == EINTR) continue;
+        std::cerr << "waiting for the server's messages failed: " << std::strerror(errno) << "; exit status 1"
+                  << std::endl;
+        gLinkStatus = LINK_ERROR;
+        return false;
     }
 }
 
@@ -158,7 +183,8 @@ bool PutMessage(const std::string& msg)
         long rc = gSocket.send(framed.data() + sent, framed.size() - sent, MSG_NOSIGNAL);
         if (rc < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (rc <= 0) {
-            std::cerr << "(PutMessage) send failed: " << std::strerror(errno) << std::endl;
+            // Said with the link's end (link_end_status).
+            gLinkErrno = rc < 0 ? errno : EPIPE;
             gLinkStatus = LINK_CLOSED;
             return false;
         }
@@ -170,11 +196,11 @@ bool PutMessage(const std::string& msg)
 namespace {
 
 // One receive into buf; false when the link ended (status set).
-bool receive_some(char* buf, int want, int& got)
+bool receive_some(char* buf, long want, long& got)
 {
     long rc = gSocket.recv(buf, static_cast<std::size_t>(want));
     if (rc > 0) {
-        got += static_cast<int>(rc);
+        got += rc;
         return true;
     }
     if (rc == 0) {
@@ -182,45 +208,100 @@ bool receive_some(char* buf, int want, int& got)
         return false;
     }
     if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return true;
-    std::cerr << "(GetMessage) recv failed: " << std::strerror(errno) << std::endl;
+    // A server that goes away with answers of ours unread resets the
+    // connection, also after the game's end: its close all the same.
+    if (errno == ECONNRESET) {
+        gLinkErrno = errno;
+        gLinkStatus = LINK_CLOSED;
+        return false;
+    }
+    std::cerr << "(GetMessage) recv failed: " << std::strerror(errno) << "; exit status 1" << std::endl;
     gLinkStatus = LINK_ERROR;
     return false;
 }
 
+// The body and its terminating NUL; it grows to the longest message.
+std::vector<char>& receive_buffer()
+{
+    static std::vector<char> buffer;
+    return buffer;
+}
+
 }  // namespace
+
+void reset_receive_buffer() { std::vector<char>().swap(receive_buffer()); }
+
+std::size_t receive_buffer_size() { return receive_buffer().size(); }
 
 bool GetMessage(std::string& msg)
 {
-    static char buffer[kMessageBufferSize];
-
-    int got = 0;
+    char header[4];
+    long got = 0;
     while (got < 4) {
-        SelectInput();
-        if (!receive_some(buffer + got, 4 - got, got)) return false;
+        if (!SelectInput()) return false;
+        if (!receive_some(header + got, 4 - got, got)) return false;
     }
 
     uint32_t netlen;
-    std::memcpy(&netlen, buffer, 4);
-    const int32_t length = static_cast<int32_t>(ntohl(netlen));
-    if (length < 0 || length > kMaxMessageLength) {
-        std::cerr << "message too long; aborting" << std::endl;
-        std::abort();
+    std::memcpy(&netlen, header, 4);
+    // Unsigned: a length with the top bit set is one beyond the bound.
+    const uint32_t length = ntohl(netlen);
+    if (length > static_cast<uint32_t>(kMaxMessageLength)) {
+        std::cerr << "message of " << length << " bytes from the server: more than the " << kMaxMessageLength
+                  << " this agent takes; exit status 1" << std::endl;
+        gLinkStatus = LINK_ERROR;
+        return false;
     }
 
-    char* body = buffer + 4;
+    std::vector<char>& buffer = receive_buffer();
+    if (buffer.size() < length + 1) buffer.resize(length + 1);
+    char* body = buffer.data();
     got = 0;
-    while (got < length) {
+    while (got < static_cast<long>(length)) {
         if (!SelectInput()) return false;
-        if (!receive_some(body + got, length - got, got)) return false;
+        if (!receive_some(body + got, static_cast<long>(length) - got, got)) return false;
     }
     body[length] = '\0';
     msg.assign(body);  // up to the first NUL byte
     return true;
 }
 
+void note_game_progress(const placement_t& placement, const NaoParse& parse)
+{
+    gGameProgress.placed = placement.state() == placement_t::PLACED;
+    if (parse.play_mode == NaoParse::PM_GAME_OVER) gGameProgress.game_over = true;
+}
+
+int link_end_status()
+{
+    if (gLinkStatus == LINK_ERROR) return 1;   // said where it happened
+    if (gLinkStatus != LINK_CLOSED) return 0;  // SIGINT
+    const int status = gGameProgress.game_over ? 0 : 1;
+    std::cerr << "connection closed by the server"
+              << (gGameProgress.game_over ? " after the game's end"
+                  : !gGameProgress.placed ? " before it placed the player"
+                                          : "");
+    if (gLinkErrno != 0) std::cerr << " (" << std::strerror(gLinkErrno) << ")";
+    std::cerr << "; exit status " << status << std::endl;
+    return status;
+}
+
 void Run() { Run_accel_2013(); }
 
-int agent_main(int argc, char* argv[], void (*read_options)(int, char*[]), void (*run)(),
+namespace {
+
+// Tests shorten the waits for the server through the environment.
+void read_test_waits()
+{
+    const char* note = std::getenv("BREVANE_TEST_NOTE_MS");
+    const char* wait = std::getenv("BREVANE_TEST_WAIT_MS");
+    if (note && *note) gServerNoteMs = std::atoi(note);
+    if (wait && *wait) gServerWaitMs = std::atoi(wait);
+}
+
+}  // namespace
+
+int agent_main(int argc, char* argv[], bool (*read_options)(int, char*[]), void (*run)(),
                const std::string& team)
 {
     addrinfo hints;
@@ -247,18 +328,19 @@ int agent_main(int argc, char* argv[], void (*read_options)(int, char*[]), void 
     }
 
     std::signal(SIGINT, handler);
-    read_options(argc, argv);
+    read_test_waits();
     // Before connecting: the server crashed on some numbers, and a name
     // with spaces or brackets rewrote the init message.
-    if (!check_player(player_number, team) || !Init()) {
+    if (!read_options(argc, argv) || !check_player(player_number, team) || !Init()) {
         freeaddrinfo(servinfo);
         close(roboviz_sockfd);
         return 1;
     }
     run();
+    const int status = link_end_status();
 
     Done();
     freeaddrinfo(servinfo);
     close(roboviz_sockfd);
-    return gLinkStatus == LINK_ERROR ? 1 : 0;
+    return status;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/agent_process.h"
 #include "support/child_process.h"
 #include "support/perception_scene.h"
 #include "support/scripted_server.h"
@@ -80,12 +81,11 @@ public:
         return got;
     }
 
+    // The server closes in the middle of the game: status 1, said.
     void finish()
     {
         server.close_client();
-        ASSERT_TRUE(agent.wait(5000));
-        ASSERT_TRUE(agent.exited()) << "signal " << agent.term_signal();
-        EXPECT_EQ(agent.exit_status(), 0) << agent.stderr_text();
+        expect_link_end(agent, kClosedInGame);
     }
 };
 

@@ -30,15 +30,15 @@ protected:
         start_agent(agent, server, kAgent, scratch.path(), options, scene);
     }
     // Sends every message, closes the stream, collects the answers and
-    // checks that the agent then ends on its own with status 0.
-    void replay(const std::vector<std::string>& lines, std::vector<std::string>& got)
+    // checks that the agent then ends on its own as `end` says (the stream
+    // ends in the middle of the game).
+    void replay(const std::vector<std::string>& lines, std::vector<std::string>& got,
+                const LinkEnd& end = kClosedInGame)
     {
         for (const std::string& l : lines) ASSERT_TRUE(server.send(l));
         server.finish_sending();
         got = server.receive_n(1000, 5000);
-        ASSERT_TRUE(agent.wait(5000));
-        ASSERT_TRUE(agent.exited()) << "signal " << agent.term_signal();
-        EXPECT_EQ(agent.exit_status(), 0) << agent.stderr_text();
+        ASSERT_NO_FATAL_FAILURE(expect_link_end(agent, end));
     }
     ScratchWorkDir scratch;
     ScriptedServer server;
@@ -56,12 +56,12 @@ class Usage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(Usage, PrintsTheUsageTextAndExitsZero) { expect_usage_exit(kAgent, GetParam().args); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Usage,
-    ::testing::Values(UsageCase{"help", {"--help"}}, UsageCase{"host_without_value", {"--host="}},
-                      UsageCase{"team_without_value", {"--team="}}, UsageCase{"num_alone", {"--num"}},
-                      UsageCase{"help_after_others", {"--num=3", "--help"}}),
-    [](const ::testing::TestParamInfo<UsageCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Usage,
+                         ::testing::Values(UsageCase{"help", {"--help"}},
+                                           UsageCase{"help_after_others", {"--num=3", "--help"}}),
+                         [](const ::testing::TestParamInfo<UsageCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(AgentStart, NoServerExitsOne)
 {
@@ -98,9 +98,7 @@ TEST_P(SceneAndInit, AnnouncesTheRobotThenTheNumberAndTeam)
     ASSERT_TRUE(server.receive(init, 5000)) << server.error();
     EXPECT_EQ(init, "(init (unum " + std::to_string(c.unum) + ")(teamname Probe))");
     server.close_client();
-    ASSERT_TRUE(agent.wait(5000)) << agent.stderr_text();
-    ASSERT_TRUE(agent.exited());
-    EXPECT_EQ(agent.exit_status(), 0) << agent.stderr_text();
+    expect_link_end(agent, kClosedBeforePlaced);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SceneAndInit,
@@ -118,15 +116,6 @@ TEST_F(AgentTest, DefaultsArePlayerTwoOfQorvexSim)
     EXPECT_EQ(init, "(init (unum 2)(teamname Qorvex-SIM))");
 }
 
-TEST_F(AgentTest, ServerClosingEndsTheProgramWithStatusZero)
-{
-    start({"--num=3"});
-    server.close_client();
-    ASSERT_TRUE(agent.wait(5000));
-    ASSERT_TRUE(agent.exited());
-    EXPECT_EQ(agent.exit_status(), 0);
-}
-
 TEST_F(AgentTest, BrokenConnectionExitsOne)
 {
     start({"--num=3"});
@@ -134,20 +123,10 @@ TEST_F(AgentTest, BrokenConnectionExitsOne)
     std::string init;
     ASSERT_TRUE(server.receive(init, 5000));
     server.reset_client();
-    ASSERT_TRUE(agent.wait(5000));
-    ASSERT_TRUE(agent.exited()) << "signal " << agent.term_signal();
-    EXPECT_EQ(agent.exit_status(), 1);
-    EXPECT_NE(agent.stderr_text().find("recv failed"), std::string::npos) << agent.stderr_text();
-}
-
-TEST_F(AgentTest, OversizedMessageAborts)
-{
-    start({"--num=3"});
-    ASSERT_TRUE(server.send_raw(std::string("\x00\x00\x80\x00", 4)));  // 32768 bytes announced
-    ASSERT_TRUE(agent.wait(5000));
-    EXPECT_TRUE(agent.killed_by_signal());
-    EXPECT_EQ(agent.term_signal(), SIGABRT);
-    EXPECT_NE(agent.stderr_text().find("message too long; aborting"), std::string::npos);
+    expect_link_end(agent,
+                    {1,
+                     "connection closed by the server before it placed the player (Connection reset by "
+                     "peer); exit status 1\n"});
 }
 
 TEST_F(AgentTest, InterruptTakesEffectAfterTheNextMessageIsAnswered)
@@ -178,9 +157,7 @@ TEST_F(AgentTest, ParsesRealPerceptionsAndSurvivesJunk)
     ASSERT_TRUE(server.send(lines[0]));
     server.finish_sending();
     ASSERT_TRUE(server.wait_client_closed(5000));
-    ASSERT_TRUE(agent.wait(5000));
-    ASSERT_TRUE(agent.exited()) << "signal " << agent.term_signal();
-    EXPECT_EQ(agent.exit_status(), 0) << agent.stderr_text();
+    expect_link_end(agent, kClosedInGame);
 }
 
 // The real start: the first two messages come before the game state tells
@@ -250,7 +227,7 @@ TEST_P(Replay, EveryRecordingIsAnsweredWithoutFault)
     lines.resize(100);
     start({"--num=" + std::to_string(c.unum), "--team=Probe", "--teamsize=5"});
     std::vector<std::string> got;
-    ASSERT_NO_FATAL_FAILURE(replay(lines, got));
+    ASSERT_NO_FATAL_FAILURE(replay(lines, got, c.side_known ? kClosedInGame : kClosedBeforePlaced));
     if (c.side_known) {
         EXPECT_EQ(got.size(), 1 + 2 * (lines.size() - 2));
         // Player 1, the kick-off taker, first takes its crouch (15 messages).

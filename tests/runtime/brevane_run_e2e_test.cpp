@@ -18,15 +18,6 @@ namespace {
 const char* const kAgent = BREVANE_BINARY_DIR "/brevane-run";
 const char* const kBeam = "(beam -10.0 0.0 0.0)";
 
-// Recorded messages with another play mode.
-std::string with_play_mode(std::string msg, const std::string& pm)
-{
-    const std::string from = "(pm BeforeKickOff)";
-    const size_t at = msg.find(from);
-    if (at != std::string::npos) msg.replace(at, from.size(), "(pm " + pm + ")");
-    return msg;
-}
-
 bool has(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
 
 class RunAgentE2E : public ::testing::Test {
@@ -43,15 +34,14 @@ protected:
         start_agent(agent, server, kAgent, scratch.path(), options, &scene);
     }
     // Sends the messages, ends the stream and collects every answer; the
-    // program then ends by itself with status 0.
-    std::vector<std::string> replay(const std::vector<std::string>& msgs)
+    // program then ends by itself as `end` says (by default the server
+    // closed in the middle of the game).
+    std::vector<std::string> replay(const std::vector<std::string>& msgs, const LinkEnd& end = kClosedInGame)
     {
         for (const std::string& m : msgs) EXPECT_TRUE(server.send(m));
         server.finish_sending();
         std::vector<std::string> got = server.receive_n(100000, 10000);
-        EXPECT_TRUE(agent.wait(5000));
-        EXPECT_TRUE(agent.exited()) << "signal " << agent.term_signal();
-        EXPECT_EQ(agent.exit_status(), 0) << agent.stderr_text();
+        expect_link_end(agent, end);
         return got;
     }
     // The first message tells the side; n messages in all.
@@ -81,16 +71,7 @@ TEST_P(RunUsage, PrintsTheUsageTextAndExitsZero) { expect_usage_exit(kAgent, Get
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RunUsage,
-    ::testing::Values(UsageCase{"help", {"--help"}}, UsageCase{"host_without_value", {"--host="}},
-                      UsageCase{"host_alone", {"--host"}}, UsageCase{"port_without_value", {"--port="}},
-                      UsageCase{"port_zero", {"--port=0"}}, UsageCase{"port_too_large", {"--port=65536"}},
-                      UsageCase{"port_negative", {"--port=-3100"}}, UsageCase{"port_word", {"--port=abc"}},
-                      UsageCase{"team_without_value", {"--team="}}, UsageCase{"num_alone", {"--num"}},
-                      UsageCase{"pen_alone", {"--pen"}}, UsageCase{"llc_alone", {"--llc"}},
-                      UsageCase{"side_alone", {"--side"}}, UsageCase{"ite_alone", {"--ite"}},
-                      UsageCase{"calibrate_alone", {"--calibrate"}},
-                      UsageCase{"calibrate_without_value", {"--calibrate=", "1", "2", "3"}},
-                      UsageCase{"calibrate_two_numbers", {"--calibrate=3", "1.5", "2"}},
+    ::testing::Values(UsageCase{"help", {"--help"}},
                       UsageCase{"help_after_others", {"--num=3", "--port=3200", "--help"}}),
     [](const ::testing::TestParamInfo<UsageCase>& i) { return std::string(i.param.name); });
 
@@ -113,28 +94,25 @@ TEST_P(RunOptions, SetTheInitMessage)
     ASSERT_TRUE(server.receive(init, 5000)) << server.error();
     EXPECT_EQ(init, GetParam().init);
     server.close_client();
-    ASSERT_TRUE(agent.wait(5000));
-    EXPECT_EQ(agent.exit_status(), 0);
+    expect_link_end(agent, kClosedBeforePlaced);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RunOptions,
-    ::testing::Values(
-        OptionCase{"defaults", {}, "(init (unum 2)(teamname Qorvex-SIM))"},
-        OptionCase{"num_and_team", {"--num=7", "--team=Probe"}, "(init (unum 7)(teamname Probe))"},
-        // Options are matched by their whole name.
-        OptionCase{"teamsize_is_not_team", {"--teamsize=5"}, "(init (unum 2)(teamname Qorvex-SIM))"},
-        OptionCase{"numx_is_not_num",
-                   {"--numx=5", "--team=Probe", "--teamx=Other"},
-                   "(init (unum 2)(teamname Probe))"},
-        OptionCase{"run_settings",
-                   {"--pen=1", "--llc=4", "--side=-1", "--ite=12", "--num=3"},
-                   "(init (unum 3)(teamname Qorvex-SIM))"},
-        // The three numbers stay arguments of their own, matching nothing.
-        OptionCase{"calibrate",
-                   {"--calibrate=3", "0.5", "-1", "2", "--num=9"},
-                   "(init (unum 9)(teamname Qorvex-SIM))"},
-        OptionCase{"single_dash_and_words", {"-num=4", "num", "--"}, "(init (unum 2)(teamname Qorvex-SIM))"}),
+    ::testing::Values(OptionCase{"defaults", {}, "(init (unum 2)(teamname Qorvex-SIM))"},
+                      OptionCase{
+                          "num_and_team", {"--num=7", "--team=Probe"}, "(init (unum 7)(teamname Probe))"},
+                      // Of an option given twice the last counts.
+                      OptionCase{"last_counts",
+                                 {"--num=4", "--team=A", "--num=6", "--team=Probe"},
+                                 "(init (unum 6)(teamname Probe))"},
+                      OptionCase{"run_settings",
+                                 {"--pen=1", "--llc=4", "--side=-1", "--ite=12", "--num=3"},
+                                 "(init (unum 3)(teamname Qorvex-SIM))"},
+                      // The three numbers after it are taken by --calibrate.
+                      OptionCase{"calibrate",
+                                 {"--calibrate=3", "0.5", "-1", "2e-1", "--num=9"},
+                                 "(init (unum 9)(teamname Qorvex-SIM))"}),
     [](const ::testing::TestParamInfo<OptionCase>& i) { return std::string(i.param.name); });
 
 TEST_F(RunAgentE2E, PortOptionChoosesTheServerPort)
@@ -227,7 +205,7 @@ TEST_F(RunAgentE2E, EchoesItsOwnMessagesAsTheRealServerSendsThem)
     start({"--team=Probe"});
     const std::vector<std::string> heard = read_data_lines("server_hearing.txt");
     ASSERT_EQ(heard.size(), 6u);
-    replay(heard);
+    replay(heard, kClosedBeforePlaced);  // the recording never tells the side
     EXPECT_EQ(agent.stdout_text(), "I said hi2 at 0\nI said hi2 at 0\n");
 }
 

@@ -1,13 +1,14 @@
 #include "runtime/server_link.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <climits>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "perception/SimBehavior.h"
@@ -15,73 +16,6 @@
 #include "support/scripted_server.h"
 
 namespace {
-
-// ------------------------------------------------------------ command line
-
-void reset_options()
-{
-    gHost = "127.0.0.1";
-    player_number = 2;
-    team_size = 0;
-    team_name = "Qorvex-SIM";
-}
-
-void read_options(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    ReadOptions(static_cast<int>(argv.size()), argv.data());
-}
-
-struct OptionCase {
-    const char* name;
-    std::vector<std::string> args;
-    std::string host;
-    int num;
-    int size;
-    std::string team;
-};
-
-void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
-
-class Options : public ::testing::TestWithParam<OptionCase> {};
-
-TEST_P(Options, SetTheGlobals)
-{
-    reset_options();
-    const OptionCase& c = GetParam();
-    read_options(c.args);
-    EXPECT_EQ(gHost, c.host);
-    EXPECT_EQ(player_number, c.num);
-    EXPECT_EQ(team_size, c.size);
-    EXPECT_EQ(team_name, c.team);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Options,
-    ::testing::Values(
-        OptionCase{"defaults", {"brevane"}, "127.0.0.1", 2, 0, "Qorvex-SIM"},
-        OptionCase{"all",
-                   {"brevane", "--host=10.0.0.5", "--num=7", "--team=Blue", "--teamsize=5"},
-                   "10.0.0.5",
-                   7,
-                   5,
-                   "Blue"},
-        OptionCase{"teamsize_keeps_team", {"b", "--teamsize=5"}, "127.0.0.1", 2, 5, "Qorvex-SIM"},
-        OptionCase{"teamsize_without_digits", {"b", "--teamsize=x"}, "127.0.0.1", 2, 0, "Qorvex-SIM"},
-        OptionCase{"num_empty_is_zero", {"b", "--num="}, "127.0.0.1", 0, 0, "Qorvex-SIM"},
-        OptionCase{"any_separator", {"b", "--host:server", "--team+Red"}, "server", 2, 0, "Red"},
-        OptionCase{"ignored", {"b", "--port=3200", "-v", "x"}, "127.0.0.1", 2, 0, "Qorvex-SIM"},
-        OptionCase{"last_wins", {"b", "--num=3", "--num=11"}, "127.0.0.1", 11, 0, "Qorvex-SIM"},
-        // Numbers beyond an int are held at its ends: 2^32 + 5 must not
-        // become player 5.
-        OptionCase{"num_beyond_an_int",
-                   {"b", "--num=4294967301", "--teamsize=-4294967301"},
-                   "127.0.0.1",
-                   INT_MAX,
-                   INT_MIN,
-                   "Qorvex-SIM"}),
-    [](const ::testing::TestParamInfo<OptionCase>& i) { return std::string(i.param.name); });
 
 // The names the init message carries, by the team scripts' rule.
 TEST(TeamName, LettersDigitsUnderscoreDashAndDot)
@@ -104,13 +38,6 @@ TEST(TeamName, LettersDigitsUnderscoreDashAndDot)
     }
 }
 
-TEST(OptionsDeathTest, UsageEndsTheProgramWithStatusZero)
-{
-    const std::vector<std::vector<std::string>> cases = {
-        {"b", "--help"}, {"b", "--host="}, {"b", "--host"}, {"b", "--team="}, {"b", "--num"}};
-    for (const auto& c : cases) EXPECT_EXIT(read_options(c), ::testing::ExitedWithCode(0), "") << c[1];
-}
-
 // ----------------------------------------------------------------- framing
 
 std::string header(uint32_t n)
@@ -121,13 +48,6 @@ std::string header(uint32_t n)
     h[2] = static_cast<char>(n >> 8);
     h[3] = static_cast<char>(n);
     return h;
-}
-
-// Death-test children abort: no core file in the source tree.
-void no_core_file()
-{
-    rlimit none = {0, 0};
-    setrlimit(RLIMIT_CORE, &none);
 }
 
 class LinkTest : public ::testing::Test {
@@ -146,6 +66,10 @@ protected:
         Done();
         gLoop = true;
         gLinkStatus = LINK_OK;
+        gLinkErrno = 0;
+        gServerNoteMs = 3000;
+        gServerWaitMs = 60000;
+        gGameProgress = GameProgress();
     }
     ScriptedServer server;
 };
@@ -194,27 +118,198 @@ TEST_F(LinkTest, GetMessageEdgeLengths)
     EXPECT_EQ(msg, "ab");
     ASSERT_TRUE(GetMessage(msg));  // the bytes after the NUL were consumed
     EXPECT_EQ(msg, "(next)");
-
-    std::string longest(kMaxMessageLength, 'y');
-    ASSERT_EQ(kMaxMessageLength, 32763);
-    ASSERT_TRUE(server.send(longest));
-    ASSERT_TRUE(GetMessage(msg));
-    EXPECT_EQ(msg, longest);
 }
 
-TEST_F(LinkTest, GetMessageAbortsOnALengthThatDoesNotFit)
+// The server sends the view of every player in sight with its team's name,
+// which it takes up to 20000 characters long: messages of several hundred
+// KB are legal. Each is received whole, the buffer growing to it.
+TEST_F(LinkTest, GetMessageTakesLongMessagesWhole)
 {
-    ASSERT_TRUE(server.send_raw(header(32764)));
-    std::string msg;
-    EXPECT_DEATH((no_core_file(), GetMessage(msg)), "message too long; aborting");
+    reset_receive_buffer();
+    EXPECT_EQ(receive_buffer_size(), 0u);
+    // A view with 21 players of a team named by 20000 characters.
+    std::string view = "(time (now 1.00))(See";
+    for (int i = 1; i <= 21; ++i)
+        view +=
+            " (P (team " + std::string(20000, 'a') + ") (id " + std::to_string(i) + ") (head (pol 3 0 0)))";
+    view += ")";
+    for (const std::size_t length :
+         {std::size_t(32764), view.size(), std::size_t(100), std::size_t(kMaxMessageLength)}) {
+        std::string body = length == view.size() ? view : std::string(length, 'y');
+        body.back() = 'z';  // the last byte arrives too
+        // The server's send blocks until the agent reads.
+        std::thread sender([&] { server.send(body); });
+        std::string msg;
+        const bool got = GetMessage(msg);
+        sender.join();
+        ASSERT_TRUE(got) << length;
+        EXPECT_EQ(msg.size(), length);
+        EXPECT_TRUE(msg == body) << length;
+        EXPECT_EQ(gLinkStatus, LINK_OK);
+    }
+    // It stays as long as the longest, until reset.
+    EXPECT_EQ(receive_buffer_size(), std::size_t(kMaxMessageLength) + 1);
+    reset_receive_buffer();
+    EXPECT_EQ(receive_buffer_size(), 0u);
 }
 
-TEST_F(LinkTest, GetMessageAbortsOnANegativeLength)
+// Beyond the bound (a length with the top bit set included): one line and
+// the end of the link with status 1, never an abort.
+TEST_F(LinkTest, GetMessageRefusesALengthBeyondTheBound)
 {
-    ASSERT_TRUE(server.send_raw(header(0x80000000u)));
-    std::string msg;
-    EXPECT_DEATH((no_core_file(), GetMessage(msg)), "message too long; aborting");
+    ASSERT_EQ(kMaxMessageLength, 16777216);
+    for (const uint32_t length : {16777217u, 0x80000000u, 0xffffffffu}) {
+        gLinkStatus = LINK_OK;
+        ASSERT_TRUE(server.send_raw(header(length)));
+        std::string msg = "old";
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(GetMessage(msg)) << length;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "message of " + std::to_string(length) +
+                      " bytes from the server: more than the 16777216 this agent takes; exit status 1\n");
+        EXPECT_EQ(gLinkStatus, LINK_ERROR);
+        EXPECT_EQ(link_end_status(), 1);
+    }
 }
+
+// ------------------------------------------------------ a silent server
+
+struct SilenceCase {
+    const char* name;
+    std::string before;  // bytes the server sends at once
+    int late_ms;         // then a whole message after this long (-1: none)
+    bool received;
+    std::string err;
+};
+
+void PrintTo(const SilenceCase& c, std::ostream* os) { *os << c.name; }
+
+class Silence : public LinkTest, public ::testing::WithParamInterface<SilenceCase> {};
+
+const std::string kNote = "no message from the server for 0.05 s (waiting up to 1 s)\n";
+const std::string kGiveUp = "no message from the server for 1 s; exit status 1\n";
+
+// After the note's time the agent says once that it waits; after the wait's
+// time it gives up with status 1, in the header as in the body.
+TEST_P(Silence, IsSaidThenEndsTheLink)
+{
+    // The programs' own times: the team script looks for the note within
+    // its wait of a few seconds per player.
+    EXPECT_EQ(gServerNoteMs, 3000);
+    EXPECT_EQ(gServerWaitMs, 60000);
+    const SilenceCase& c = GetParam();
+    gServerNoteMs = 50;
+    gServerWaitMs = 1000;
+    ASSERT_TRUE(server.send_raw(c.before));
+    std::thread late([&] {
+        if (c.late_ms < 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.late_ms));
+        server.send("(late)");
+    });
+    std::string msg;
+    testing::internal::CaptureStderr();
+    const bool got = GetMessage(msg);
+    const std::string err = testing::internal::GetCapturedStderr();
+    late.join();
+    EXPECT_EQ(got, c.received);
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(gLinkStatus, c.received ? LINK_OK : LINK_ERROR);
+    if (c.received) {
+        EXPECT_EQ(msg, "(late)");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Silence,
+    ::testing::Values(SilenceCase{"in_time", header(6) + "(late)", -1, true, ""},
+                      SilenceCase{"after_the_note", "", 150, true, kNote},
+                      SilenceCase{"never", "", -1, false, kNote + kGiveUp},
+                      SilenceCase{"inside_the_header", header(6).substr(0, 2), -1, false, kNote + kGiveUp},
+                      SilenceCase{"inside_the_body", header(6) + "(ab", -1, false, kNote + kGiveUp}),
+    [](const ::testing::TestParamInfo<SilenceCase>& i) { return std::string(i.param.name); });
+
+// A wait that fails names its own cause (a time-out sets no errno).
+TEST_F(LinkTest, FailedWaitNamesItsCause)
+{
+    gServerWaitMs = 300;  // should it not fail
+    std::string msg;
+    // The capture opens a file: first, so that it does not take the number.
+    testing::internal::CaptureStderr();
+    ::close(gSocket.getFD());  // select then fails with EBADF
+    EXPECT_FALSE(GetMessage(msg));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "waiting for the server's messages failed: Bad file descriptor; exit status 1\n");
+    EXPECT_EQ(gLinkStatus, LINK_ERROR);
+}
+
+// ------------------------------------------------------- the link's end
+
+struct EndCase {
+    const char* name;
+    LinkStatus link;
+    GameProgress progress;
+    int link_errno;
+    std::string line;
+    int status;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class LinkEndTable : public ::testing::TestWithParam<EndCase> {};
+
+// A close is orderly only after the game's end; before the player was
+// placed or in the middle of the game the program ends with status 1. Any
+// other end was said where it happened.
+TEST_P(LinkEndTable, SaysTheEndInOneLineWithItsStatus)
+{
+    const EndCase& c = GetParam();
+    gLinkStatus = c.link;
+    gGameProgress = c.progress;
+    gLinkErrno = c.link_errno;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(link_end_status(), c.status);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    gLinkStatus = LINK_OK;
+    gGameProgress = GameProgress();
+    gLinkErrno = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LinkEndTable,
+    ::testing::Values(EndCase{"interrupted", LINK_OK, {true, false}, 0, "", 0},
+                      EndCase{"receive_failed", LINK_ERROR, {true, false}, 0, "", 1},
+                      EndCase{"closed_before_placed",
+                              LINK_CLOSED,
+                              {false, false},
+                              0,
+                              "connection closed by the server before it placed the player; exit status 1\n",
+                              1},
+                      EndCase{"closed_in_game",
+                              LINK_CLOSED,
+                              {true, false},
+                              0,
+                              "connection closed by the server; exit status 1\n",
+                              1},
+                      EndCase{"closed_after_game_over",
+                              LINK_CLOSED,
+                              {true, true},
+                              0,
+                              "connection closed by the server after the game's end; exit status 0\n",
+                              0},
+                      EndCase{"send_failed_in_game",
+                              LINK_CLOSED,
+                              {true, false},
+                              EPIPE,
+                              "connection closed by the server (Broken pipe); exit status 1\n",
+                              1},
+                      EndCase{"reset_after_game_over",
+                              LINK_CLOSED,
+                              {true, true},
+                              ECONNRESET,
+                              "connection closed by the server after the game's end (Connection reset by "
+                              "peer); exit status 0\n",
+                              0}),
+    [](const ::testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
 
 TEST_F(LinkTest, EndOfStreamEndsReceiving)
 {
@@ -233,15 +328,17 @@ TEST_F(LinkTest, EndOfStreamInTheHeader)
     EXPECT_EQ(gLinkStatus, LINK_CLOSED);
 }
 
-TEST_F(LinkTest, ReceiveErrorIsReported)
+// A server that goes away with data unread resets the connection: its
+// close all the same, said with the link's end.
+TEST_F(LinkTest, ResetIsTheServersClose)
 {
     std::string msg;
     server.reset_client();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(GetMessage(msg));
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(gLinkStatus, LINK_ERROR);
-    EXPECT_NE(err.find("recv failed"), std::string::npos) << err;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(gLinkStatus, LINK_CLOSED);
+    EXPECT_EQ(gLinkErrno, ECONNRESET);
 }
 
 TEST_F(LinkTest, SendToAClosedPeerEndsTheLinkWithoutSigpipe)
@@ -251,9 +348,11 @@ TEST_F(LinkTest, SendToAClosedPeerEndsTheLinkWithoutSigpipe)
     bool ok = true;
     // The first send may still be accepted by the kernel; a later one fails.
     for (int i = 0; i < 50 && ok; ++i) ok = PutMessage(std::string(1000, 'z'));
-    testing::internal::GetCapturedStderr();
+    // Said once, with the link's end.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(ok);
     EXPECT_EQ(gLinkStatus, LINK_CLOSED);
+    EXPECT_NE(gLinkErrno, 0);
 }
 
 // -------------------------------------------------------------- cycle loop

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/agent_process.h"
 #include "support/child_process.h"
 #include "support/scripted_server.h"
 #include "support/test_files.h"
@@ -151,9 +152,7 @@ TEST(AgentDrawing, OneSwapOfTheSetTestPerThinkCall)
     for (size_t i = 1; i < lines.size(); ++i) ASSERT_TRUE(server.send(lines[i]));
     server.finish_sending();
     server.receive_n(1000, 5000);
-    ASSERT_TRUE(agent.wait(5000));
-    ASSERT_TRUE(agent.exited());
-    EXPECT_EQ(agent.exit_status(), 0) << agent.stderr_text();
+    ASSERT_NO_FATAL_FAILURE(expect_link_end(agent, kClosedInGame));
 
     // Two think calls per message, the first of them answering with the
     // init message only.

@@ -69,6 +69,14 @@ class RealServerTest(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         return read_record(self.tmp, team)
 
+    def assert_ended_by_the_server(self, log):
+        """The player's last line says that the server closed (or reset) the
+        link in the middle of the game, status 1."""
+        with open(log, errors="replace") as f:
+            lines = [line.rstrip("\n") for line in f if line.strip()]
+        self.assertTrue(lines, "log %s is empty" % log)
+        self.assertRegex(lines[-1], r"^connection closed by the server( \(.*\))?; exit status 1$", "log " + log)
+
     def wait_robots(self, count, timeout=30):
         return self.recorder.wait_for(lambda s: len(s.robots) >= count, timeout,
                                       "%d robots on the field" % count)
@@ -129,13 +137,17 @@ class RealServerTest(unittest.TestCase):
             self.assertTrue(r.up > STAND_UP and r.pos[2] > STAND_Z,
                             "robot down at %.1f s: %r" % (s.wall - appeared, r))
         self.assert_beamed_to_places([link], settled[-1], "left")
-        # The server's end closes the link: the player exits 0.
+        # The server's end closes the link in the middle of the game: the
+        # player says so and exits 1.
         self.server.stop()
-        self.assertEqual(p.wait(timeout=15), 0)
+        self.assertEqual(p.wait(timeout=15), 1)
+        log.close()
+        self.assert_ended_by_the_server(log.name)
 
     def test_eleven_players(self):
         """Eleven players beam to eleven distinct places in the own half; every
-        process exits 0 when the server stops."""
+        process says that the server closed the link and exits 1 when the
+        server stops in the middle of the game."""
         self.relay = Relay()
         record = self.start_team(self.relay.host, "RealEleven")
         self.assertEqual(sorted(record), list(range(1, 12)))
@@ -147,7 +159,8 @@ class RealServerTest(unittest.TestCase):
         self.assert_answered_every_cycle(links)
         self.server.stop()
         for n, (pid, log) in sorted(record.items()):
-            self.assertEqual(wait_for_status(log, timeout=15), "0", "player %d (log %s)" % (n, log))
+            self.assertEqual(wait_for_status(log, timeout=15), "1", "player %d (log %s)" % (n, log))
+            self.assert_ended_by_the_server(log)
         # Nothing is running: the record goes at the first kill.sh.
         r = run("kill.sh", "RealEleven", env=self.env)
         self.assertEqual(r.returncode, 1)

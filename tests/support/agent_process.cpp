@@ -10,6 +10,23 @@ const char* const kAgentUsage =
     " --host=IP   IP of the server.\n"
     "\n";
 
+const LinkEnd kClosedBeforePlaced = {
+    1, "connection closed by the server before it placed the player; exit status 1\n"};
+const LinkEnd kClosedInGame = {1, "connection closed by the server; exit status 1\n"};
+const LinkEnd kClosedAfterGame = {0, "connection closed by the server after the game's end; exit status 0\n"};
+
+void expect_link_end(ChildProcess& agent, const LinkEnd& end, int timeout_ms)
+{
+    ASSERT_TRUE(agent.wait(timeout_ms)) << agent.stderr_text();
+    ASSERT_TRUE(agent.exited()) << "signal " << agent.term_signal();
+    EXPECT_EQ(agent.exit_status(), end.status) << agent.stderr_text();
+    const std::string err = agent.stderr_text();
+    const std::string line = end.line;
+    EXPECT_TRUE(err.size() >= line.size() && err.compare(err.size() - line.size(), line.size(), line) == 0)
+        << "the last line is not '" << line << "' in:\n"
+        << err;
+}
+
 void expect_usage_exit(const std::string& program, const std::vector<std::string>& args)
 {
     ChildProcess p;

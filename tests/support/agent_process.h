@@ -17,6 +17,20 @@ extern const char* const kAgentUsage;
 // standard output and exits with status 0 (checked with gtest).
 void expect_usage_exit(const std::string& program, const std::vector<std::string>& args);
 
+// How a program ends when the server closes the connection: its status and
+// the last line of its standard error, by how far the game had come.
+struct LinkEnd {
+    int status;
+    const char* line;
+};
+extern const LinkEnd kClosedBeforePlaced;  // before the game state told the side
+extern const LinkEnd kClosedInGame;        // placed, no GameOver seen
+extern const LinkEnd kClosedAfterGame;     // after the play mode GameOver
+
+// Waits for the program to end by itself (checked with gtest) as `end`
+// says.
+void expect_link_end(ChildProcess& agent, const LinkEnd& end, int timeout_ms = 5000);
+
 // Starts the program in the working directory dir with "--host=" the
 // server's address and the options, accepts its connection and receives
 // its first message (the scene message) into first (checked with gtest:

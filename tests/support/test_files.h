@@ -23,6 +23,16 @@ inline std::vector<std::string> read_data_lines(const std::string& name)
     return lines;
 }
 
+// A recorded message in another play mode: its "(pm BeforeKickOff)"
+// replaced by "(pm PM)".
+inline std::string with_play_mode(std::string msg, const std::string& pm)
+{
+    const std::string from = "(pm BeforeKickOff)";
+    const size_t at = msg.find(from);
+    if (at != std::string::npos) msg.replace(at, from.size(), "(pm " + pm + ")");
+    return msg;
+}
+
 // The whole text of a file ("" when it cannot be read).
 inline std::string read_text_file(const std::string& path)
 {

@@ -1,0 +1,18 @@
+// How far the game had come when the server closed the link: a close is
+// orderly only once the game is over. The agents' Think notes it after each
+// parse of a server message.
+#ifndef BREVANE_RUNTIME_GAME_PROGRESS_H
+#define BREVANE_RUNTIME_GAME_PROGRESS_H
+
+#include "perception/naoparse.h"
+#include "perception/placement.h"
+
+struct GameProgress {
+    bool placed = false;     // the server put the player into its team
+    bool game_over = false;  // the play mode GameOver was seen
+};
+extern GameProgress gGameProgress;
+
+void note_game_progress(const placement_t& placement, const NaoParse& parse);
+
+#endif

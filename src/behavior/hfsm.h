@@ -84,8 +84,10 @@ public:
     // NaoMove::window_over; after a beam it has ended already).
     void end_beam_window();
     // s of the server's clock that `calls` update calls of the motion
-    // interface take at the present message rate (each message is thought
-    // sub_steps times).
+    // interface take at the present message rate, by the parser's steady
+    // estimate of the server's step (each message is thought sub_steps
+    // times): one late message must not make a stand-up that ends in time
+    // look too long.
     double server_seconds(int calls) const;
     // s before the window's last moment from which a robot down that would
     // not stand again by then takes the stand pose where it is: the

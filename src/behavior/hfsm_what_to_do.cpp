@@ -28,12 +28,12 @@ void hfsm::end_beam_window()
 
 double hfsm::server_seconds(int calls) const
 {
-    return calls * agent->parse->message_step / std::max(agent->sub_steps, 1);
+    return calls * agent->parse->server_step / std::max(agent->sub_steps, 1);
 }
 
 double hfsm::settle_time() const
 {
-    return server_seconds(NaoMove::settle_calls(agent->sub_steps)) + agent->parse->message_step;
+    return server_seconds(NaoMove::settle_calls(agent->sub_steps)) + agent->parse->server_step;
 }
 
 void hfsm::beam()

@@ -30,7 +30,7 @@ int NaoArm::init(const char* path)
                                rel[10],        rel[11],        &ShoulderRadius, &ShoulderMass, &UpperArmSizeX,
                                &UpperArmSizeY, &UpperArmSizeZ, &UpperArmMass,   &ElbowRadius,  &ElbowMass,
                                &LowerArmSizeX, &LowerArmSizeY, &LowerArmSizeZ,  &LowerArmMass};
-    read_body_param_lines(f, keys, fields, 24);
+    read_body_param_lines(f, path, keys, fields, 24);
     fclose(f);
 
     float* const abs[12] = {&Shoulder_X, &Shoulder_Y, &Shoulder_Z, &Upperarm_X, &Upperarm_Y, &Upperarm_Z,

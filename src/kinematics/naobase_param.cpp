@@ -24,7 +24,7 @@ int NaoBase::init(const char* path)
                                        "TorsoWidth", "TorsoHeight", "TorsoMass"};
     float* const fields[] = {&Torso_X,    &Torso_Y,     &Torso_Z,  &TorsoLength,
                              &TorsoWidth, &TorsoHeight, &TorsoMass};
-    read_body_param_lines(f, keys, fields, 7);
+    read_body_param_lines(f, path, keys, fields, 7);
     fclose(f);
     return 1;
 }

@@ -34,7 +34,7 @@ int NaoLeg::init(const char* path)
                                &Hip1Radius,  &Hip1Mass,  &Hip2Radius, &Hip2Mass,   &ThighSizeX, &ThighSizeY,
                                &ThighSizeZ,  &ThighMass, &ShankSizeX, &ShankSizeY, &ShankSizeZ, &ShankMass,
                                &AnkleRadius, &AnkleMass, &FootSizeX,  &FootSizeY,  &FootSizeZ,  &FootMass};
-    read_body_param_lines(f, keys, fields, 36);
+    read_body_param_lines(f, path, keys, fields, 36);
     fclose(f);
 
     // Each body's absolute position is its parent's plus its relative one.

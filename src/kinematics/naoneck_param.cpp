@@ -14,7 +14,7 @@ int NaoNeck::init(const char* path)
     }
     static const char* const keys[] = {"Neck_Radius", "Neck_Length", "Neck_Mass", "Head_Radius", "Head_Mass"};
     float* const fields[] = {&Neck_Radius, &Neck_Length, &Neck_Mass, &Head_Radius, &Head_Mass};
-    read_body_param_lines(f, keys, fields, 5);
+    read_body_param_lines(f, path, keys, fields, 5);
     fclose(f);
     return 1;
 }

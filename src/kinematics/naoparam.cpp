@@ -11,34 +11,60 @@ namespace {
 // parameter files does.
 const int kLineSize = 1024;
 
-const char* const kWalkKeys[] = {"long_offset_MidAnkles_2_Torso_Init",
-                                 "xlength_step_max",
-                                 "ylength_step_max",
-                                 "height_lift",
-                                 "ratio_flexion",
-                                 "dist_between_feet_p_points",
-                                 "theta_step_max",
-                                 "eta_torso_incline",
-                                 "eta_torso_incline_lateral",
-                                 "angTorsoBack",
-                                 "angFootSoleBack",
-                                 "angTorsoStrike",
-                                 "angFootSoleStrike",
-                                 "angTorsoFront",
-                                 "angFootSoleFront",
-                                 "xToeStrike",
-                                 "zToeStrike",
-                                 "timeStandUpFrontArmsOut",
-                                 "timeStandUpFrontOverFeet",
-                                 "ThighRelHip2_Z",
-                                 "Hip1RelTorso_X",
-                                 "AnkleRelShank_Z",
-                                 "ElbowRelUpperArm_Y"};
-const int kWalkKeyCount = sizeof(kWalkKeys) / sizeof(kWalkKeys[0]);
+// The values a key can take on the Nao, as an open interval: outside it a
+// value is refused when the file is read, as is one that is not finite
+// (read as nan or inf, 1e308 among the ratios: the walk's leg commands
+// came out as nan and the legs got none). The robot is 0.57 m tall: no
+// length of it reaches 1 m; an angle beyond a turn either way means
+// nothing; a stand-up pose lasts some time, and less than 10 s.
+struct walk_key_t {
+    const char* key;
+    double lo, hi;
+};
+const double kLength = 1.0;        // m
+const double kTurn = 2.0 * M_PI;   // rad
+const double kLongestPose = 10.0;  // s
+
+const walk_key_t kWalkKeys[] = {{"long_offset_MidAnkles_2_Torso_Init", -kLength, kLength},
+                                {"xlength_step_max", -kLength, kLength},
+                                {"ylength_step_max", -kLength, kLength},
+                                {"height_lift", -kLength, kLength},
+                                // leg height at rest over the stretched leg's
+                                {"ratio_flexion", 0.0, 1.0},
+                                {"dist_between_feet_p_points", -kLength, kLength},
+                                {"theta_step_max", -kTurn, kTurn},
+                                {"eta_torso_incline", -kTurn, kTurn},
+                                {"eta_torso_incline_lateral", -kTurn, kTurn},
+                                {"angTorsoBack", -kTurn, kTurn},
+                                {"angFootSoleBack", -kTurn, kTurn},
+                                {"angTorsoStrike", -kTurn, kTurn},
+                                {"angFootSoleStrike", -kTurn, kTurn},
+                                {"angTorsoFront", -kTurn, kTurn},
+                                {"angFootSoleFront", -kTurn, kTurn},
+                                {"xToeStrike", -kLength, kLength},
+                                {"zToeStrike", -kLength, kLength},
+                                {"timeStandUpFrontArmsOut", 0.0, kLongestPose},
+                                {"timeStandUpFrontOverFeet", 0.0, kLongestPose},
+                                {"ThighRelHip2_Z", -kLength, kLength},
+                                {"Hip1RelTorso_X", -kLength, kLength},
+                                {"AnkleRelShank_Z", -kLength, kLength},
+                                {"ElbowRelUpperArm_Y", -kLength, kLength}};
+
+// Whether a value read for key from file is taken; one that is not is
+// reported in one line naming both, and its line counts as not there.
+bool take_value(const char* file, const char* key, double v, double lo, double hi)
+{
+    if (std::isfinite(v) && v > lo && v < hi) return true;
+    if (std::isinf(lo) && std::isinf(hi))
+        fprintf(stderr, "%s: %s %g refused (a finite number expected)\n", file, key, v);
+    else
+        fprintf(stderr, "%s: %s %g refused (a number in (%g, %g) expected)\n", file, key, v, lo, hi);
+    return false;
+}
 
 }  // namespace
 
-void read_body_param_lines(FILE* f, const char* const* keys, float* const* fields, int n)
+void read_body_param_lines(FILE* f, const char* path, const char* const* keys, float* const* fields, int n)
 {
     char line[kLineSize];
     std::string format;
@@ -50,7 +76,7 @@ void read_body_param_lines(FILE* f, const char* const* keys, float* const* field
             // a shorter one that it begins with.
             format = std::string(keys[i]) + " %f";
             if (sscanf(line, format.c_str(), &tmp) == 1) {
-                *fields[i] = tmp;
+                if (take_value(path, keys[i], tmp, -HUGE_VAL, HUGE_VAL)) *fields[i] = tmp;
                 break;
             }
         }
@@ -72,11 +98,11 @@ int NaoWalkParam::set(int Ptype, int Stype, const char* key, double& value, cons
     char line[kLineSize];
     std::string format;
     while (fgets(line, sizeof(line), f) != nullptr) {
-        for (int i = 0; i < kWalkKeyCount; i++) {
+        for (const walk_key_t& k : kWalkKeys) {
             double tmp = 0;
-            format = std::string(kWalkKeys[i]) + " %lg";
+            format = std::string(k.key) + " %lg";
             if (sscanf(line, format.c_str(), &tmp) == 1) {
-                if (strcmp(kWalkKeys[i], key) == 0) value = tmp;
+                if (strcmp(k.key, key) == 0 && take_value(name.c_str(), k.key, tmp, k.lo, k.hi)) value = tmp;
                 break;
             }
         }

@@ -45,13 +45,20 @@ public:
     // Overwrites value with the file's last value for key, when the file has
     // it. 1 when the file was read, 0 (with a message) when it cannot be
     // opened. Any (Ptype, Stype) but (0..3, 0) ends the process with status 0.
+    // A value for key that is not finite, or that the Nao cannot have there
+    // (a length of 1 m or more, an angle beyond a turn, ratio_flexion
+    // outside (0, 1), a stand-up pose's time outside (0, 10) s), is refused
+    // with one line naming the file and the key: its line counts as not
+    // there, and value stays as an earlier line or the caller set it.
     static int set(int Ptype, int Stype, const char* key, double& value, const char* dir);
 };
 
 // Line reader shared by the body parameter files: a line counts when it
 // starts in its first column with one of the n keys (tried in order), then
 // optional blanks and a number; the first key that matches takes the value.
-// Other lines are skipped; of repeated keys the last wins.
-void read_body_param_lines(FILE* f, const char* const* keys, float* const* fields, int n);
+// Other lines are skipped; of repeated keys the last wins. A number that is
+// not finite (nan, inf, or beyond a float's range) is refused with one line
+// naming path and the key, and its line counts as not there.
+void read_body_param_lines(FILE* f, const char* path, const char* const* keys, float* const* fields, int n);
 
 #endif

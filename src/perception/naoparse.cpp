@@ -1,10 +1,12 @@
 #include "perception/naoparse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <vector>
 
 #include "simclient/sexp_parser.h"
 
@@ -121,12 +123,15 @@ NaoParse::NaoParse(std::string name)
       vision_count(0),
       server_time(0.0),
       message_step(SERVER_CYCLE),
+      server_step(SERVER_CYCLE),
+      step_gaps_told(0),
       side_received(false),
       side_copy(0),
       hear_form(HEAR_TEAM_BALL)
 {
     // Nothing seen before the first vision predicate.
     nv.reset();
+    std::fill(step_gaps, step_gaps + STEP_GAPS, SERVER_CYCLE);
     for (int i = 0; i < NB_VISION_OBJECTS; ++i) nv.pol[i][0] = nv.pol[i][1] = nv.pol[i][2] = 0.0;
     for (int i = 0; i < MAX_PLAYER_SEEN; ++i) nv.player[i] = vis_player_t();
     for (int i = 0; i < MAX_LINE_SEEN; ++i) nv.line[i] = vis_line_t();
@@ -165,6 +170,18 @@ void NaoParse::SetupVisionObjectMap()
     mVisionObjectMap["G2R"] = VO_G2R;
     mVisionObjectMap["L"] = VO_LINE;
     mVisionObjectMap["P"] = VO_PLAYER;
+}
+
+void NaoParse::note_step(double step)
+{
+    step_gaps[step_gaps_told % STEP_GAPS] = step;
+    ++step_gaps_told;
+    const int n = std::min(step_gaps_told, STEP_GAPS);
+    std::vector<double> sorted(step_gaps, step_gaps + n);
+    std::sort(sorted.begin(), sorted.end());
+    // Of an even count the mean of the middle two: a server that alternates
+    // two steps is told between them, not by whichever came last.
+    server_step = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
 }
 
 void NaoParse::Parse(const std::string& msg, int /*n*/)
@@ -218,7 +235,10 @@ void NaoParse::Parse(const std::string& msg, int /*n*/)
                 if (name == "time") {
                     double t;
                     if (sexp::get_value(pred, "now", t)) {
-                        if (!again && server_time > 0 && t > server_time) message_step = t - server_time;
+                        if (!again && server_time > 0 && t > server_time) {
+                            message_step = t - server_time;
+                            note_step(message_step);
+                        }
                         server_time = t;
                     }
                 }

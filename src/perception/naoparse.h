@@ -163,6 +163,15 @@ public:
     // several cycles between two messages.
     double message_step;
     static constexpr double SERVER_CYCLE = 0.02;
+    // s: the server's step as what is timed in think calls counts it: the
+    // median of the last STEP_GAPS steps, of those told so far until then
+    // (the server's cycle until one is). One message late, or a few, leave
+    // it where it was; a server steadily behind real time moves it within
+    // half of them, from its first steps on.
+    double server_step;
+    static constexpr int STEP_GAPS = 8;
+    double step_gaps[STEP_GAPS];
+    int step_gaps_told;        // steps told since the start
     std::string last_message;  // the text parsed last
 
     // Read by the run-challenge program: whether a game state has told the
@@ -187,6 +196,9 @@ public:
 
     // Parses one server message into the record; `n` is not used.
     void Parse(const std::string& msg, int n);
+    // Takes one step of the server's clock between two messages into
+    // `server_step`.
+    void note_step(double step);
 
     void ParseHingeJointInfo(const sexp::Node& pred);
     void ParseUniversalJointInfo(const sexp::Node& pred);

@@ -1,5 +1,7 @@
 #include "perception/placement.h"
 
+#include "perception/naoparse.h"
+
 void placement_t::update(const NaoParse& p, std::ostream& log)
 {
     if (m_state == PLACED) return;

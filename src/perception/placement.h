@@ -8,7 +8,7 @@
 
 #include <ostream>
 
-#include "perception/naoparse.h"
+class NaoParse;
 
 class placement_t {
 public:

@@ -2,6 +2,9 @@
 
 #include <tinyxml2.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include <boost/filesystem/path.hpp>
 
 namespace qorvexlib {
@@ -11,13 +14,33 @@ namespace {
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
 
-// A missing or non-numeric attribute leaves 0.
-double attr(const XMLElement* e, const char* name)
-{
-    double v = 0.0;
-    e->QueryDoubleAttribute(name, &v);
-    return v;
-}
+// Half the field's length and width: a player's place lies within.
+const double kHalfLength = 15.0;
+const double kHalfWidth = 10.0;
+
+// The numeric attributes of one file's formations. A missing or
+// non-numeric attribute leaves 0, and so does a value refused: one that is
+// not finite, or beyond limit (a place off the field). Each refusal is one
+// line naming where the value was.
+struct attr_reader_t {
+    const std::string& file;
+    int formation = 0;  // counted from 1
+    int refused = 0;
+
+    double operator()(const XMLElement* e, const char* name, double limit = HUGE_VAL, int player = 0)
+    {
+        double v = 0.0;
+        e->QueryDoubleAttribute(name, &v);
+        if (std::isfinite(v) && std::fabs(v) <= limit) return v;
+        ++refused;
+        std::string where = e->Name();
+        if (player > 0) where += " " + std::to_string(player);
+        std::fprintf(stderr, "Strategy::load %s: formation %d %s %s=\"%s\" refused (%s), taken as 0\n",
+                     file.c_str(), formation, where.c_str(), name, e->Attribute(name),
+                     std::isfinite(v) ? "off the field" : "not a finite number");
+        return 0.0;
+    }
+};
 
 std::string parentDir(const std::string& file)
 {
@@ -26,7 +49,7 @@ std::string parentDir(const std::string& file)
 
 }  // namespace
 
-Strategy::Strategy() : m_prefix(".") {}
+Strategy::Strategy() : m_prefix("."), m_refused(0) {}
 
 Strategy::~Strategy() {}
 
@@ -38,6 +61,7 @@ bool Strategy::load(const std::string& file)
     if (!strategy) return false;
 
     std::vector<formation_t> read;
+    attr_reader_t attr{file};
     for (const XMLElement* fe = strategy->FirstChildElement("formation"); fe;
          fe = fe->NextSiblingElement("formation")) {
         const XMLElement* be = fe->FirstChildElement("ball");
@@ -45,6 +69,7 @@ bool Strategy::load(const std::string& file)
         const XMLElement* pe = fe->FirstChildElement("players");
         const char* script = fe->Attribute("script");
         if (!be || !ae || !pe || !script) return false;
+        ++attr.formation;
 
         read.emplace_back();
         formation_t& f = read.back();
@@ -52,14 +77,18 @@ bool Strategy::load(const std::string& file)
         f.ball = vec2d(attr(be, "x"), attr(be, "y"));
         f.ballArea.origin = vec2d(attr(ae, "x"), attr(ae, "y"));
         f.ballArea.size = vec2d(attr(ae, "l"), attr(ae, "w"));
-        for (const XMLElement* p = pe->FirstChildElement("player"); p; p = p->NextSiblingElement("player"))
-            f.players.push_back(vec2d(attr(p, "x"), attr(p, "y")));
+        for (const XMLElement* p = pe->FirstChildElement("player"); p; p = p->NextSiblingElement("player")) {
+            const int n = static_cast<int>(f.players.size()) + 1;
+            const double x = attr(p, "x", kHalfLength, n);
+            f.players.push_back(vec2d(x, attr(p, "y", kHalfWidth, n)));
+        }
     }
 
     // Swapping keeps every formation object where it is, so their Lua
     // bindings stay valid.
     m_formations.swap(read);
     m_prefix = parentDir(file);
+    m_refused = attr.refused;
     return true;
 }
 

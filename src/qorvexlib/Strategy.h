@@ -22,12 +22,19 @@ public:
     // The compiled scripts of interpolate; a copy of the strategy compiles
     // its own.
     mutable ScriptCache m_scripts;
+    // Values the last successful load refused (below).
+    int m_refused;
 
     Strategy();
     virtual ~Strategy();
 
-    // Replaces everything on success; a false result changes nothing.
+    // Replaces everything on success; a false result changes nothing. A
+    // missing or non-numeric attribute leaves 0; so does a value refused: one
+    // that is not finite, or a player's place off the 30 m by 20 m field
+    // (|x| over 15, |y| over 10), each reported in one line naming the file,
+    // the formation, the element and the attribute.
     bool load(const std::string& file);
+    int refused() const { return m_refused; }
     bool save(const std::string& file);
 
     // First formation, in list order, whose ball area holds ball.

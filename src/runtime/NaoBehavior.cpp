@@ -38,9 +38,14 @@ NaoBehavior::NaoBehavior(int unum_, int team_size_, std::string team_name)
         std::fprintf(stderr, "play_on_strategy.load strategies/marvessa/common.xml FAILED\n");
 
     // Beam place: entry unum of the kick-off formation's places sorted by
-    // distance from the centre spot, else the fixed formation table.
+    // distance from the centre spot, else the fixed formation table. A file
+    // with a value refused (reported as it was read) is not used at all:
+    // the order of the places decides who takes which, and one place
+    // unknown leaves the order of the others unknown.
     if (!beam_strategy.load("strategies/marvessa/beam.xml")) {
         std::fprintf(stderr, "beam_strategy.load strategies/marvessa/beam.xml FAILED\n");
+        form->init(unum);
+    } else if (beam_strategy.refused() > 0) {
         form->init(unum);
     } else {
         qorvexlib::formation_t kick_off;

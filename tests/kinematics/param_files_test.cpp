@@ -93,6 +93,127 @@ TEST(WalkParamTypes, UnsupportedRobotTypeEndsTheProcess)
                 "Ptype and Stype not defined");
 }
 
+// ------------------------------------------------- values refused on reading
+
+// Values a file may hold by mistake: not finite, beyond a float's or a
+// double's range, or far out.
+const char* const kOddValues[] = {"nan", "inf", "-inf", "1e308", "1e300", "-1e9"};
+
+size_t lines_of(const std::string& text)
+{
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A walk key's value that is not finite, or that the Nao cannot have there,
+// is refused in one line naming the file and the key; the key's line counts
+// as not there: an earlier line of it stands, else the caller's default
+// (ratio_flexion nan or 1e308 reached the walk, whose leg commands all came
+// out nan). Every walk key has a range that the odd values lie outside:
+// lengths within 1 m, angles within a turn, a stand-up pose's time within
+// (0, 10) s, ratio_flexion (the leg's height at rest over its stretched
+// length) within (0, 1).
+TEST(WalkParamValues, OddValuesAreRefusedInOneLineNamingFileAndKey)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        bool earlier;  // a good line of the key before the odd one
+    };
+    std::vector<Case> cases;
+    for (const char* key :
+         {"ratio_flexion", "height_lift", "angFootSoleStrike", "timeStandUpFrontArmsOut", "Hip1RelTorso_X"})
+        for (const char* v : kOddValues)
+            for (bool earlier : {false, true}) cases.push_back({key, v, earlier});
+    // Finite, but no ratio of a leg's heights.
+    for (const char* v : {"0", "1", "1.5", "-0.7"}) cases.push_back({"ratio_flexion", v, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value + (c.earlier ? " after a good line" : ""));
+        TempDir dir;
+        const std::string key(c.key);
+        dir.write("walk_inputs/NAO-DE2014-2.txt",
+                  (c.earlier ? key + " 0.25\n" : "") + key + " " + c.value + "\nxToeStrike 0.02\n");
+        double v = 0.125, toe = -1;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(NaoWalkParam::set(2, 0, c.key, v, dir.path.c_str()), 1);
+        NaoWalkParam::set(2, 0, "xToeStrike", toe, dir.path.c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(v, c.earlier ? 0.25 : 0.125);
+        EXPECT_EQ(toe, 0.02);
+        EXPECT_EQ(lines_of(err), 1u) << err;
+        EXPECT_EQ(err.find(dir.path + "walk_inputs/NAO-DE2014-2.txt: " + key + " "), 0u) << err;
+    }
+}
+
+// Values the Nao can have are taken, up to the edges of the ranges.
+TEST(WalkParamValues, ValuesWithinTheRangesAreTaken)
+{
+    struct Case {
+        const char* line;
+        const char* key;
+        double value;
+    } cases[] = {{"ratio_flexion 0.999", "ratio_flexion", 0.999},
+                 {"ratio_flexion 0.001", "ratio_flexion", 0.001},
+                 {"height_lift -0.999", "height_lift", -0.999},
+                 {"theta_step_max 6.28", "theta_step_max", 6.28},
+                 {"angTorsoBack -6.28", "angTorsoBack", -6.28},
+                 {"timeStandUpFrontOverFeet 9.9", "timeStandUpFrontOverFeet", 9.9}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("walk_inputs/NAO-DE2014-0.txt", std::string(c.line) + "\n");
+        double v = -100;
+        testing::internal::CaptureStderr();
+        NaoWalkParam::set(0, 0, c.key, v, dir.path.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.line;
+        EXPECT_DOUBLE_EQ(v, c.value) << c.line;
+    }
+}
+
+// The body files share the rule, for values that are not finite as a
+// float (1e300 and 1e308 are beyond its range): refused in one line naming
+// the file and the key, the key's line as not there. A finite value, far
+// out as it may be, is read as before.
+TEST(BodyFileValues, ValuesNotFiniteAreRefusedInOneLine)
+{
+    for (const char* v : kOddValues) {
+        SCOPED_TRACE(v);
+        TempDir dir;
+        dir.write("neck.txt", std::string("Head_Mass 0.3\nHead_Mass ") + v + "\nNeck_Mass 0.05\n");
+        NaoNeck neck;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(neck.init((dir.path + "neck.txt").c_str()), 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FLOAT_EQ(neck.Neck_Mass, 0.05f);
+        if (std::string(v) == "-1e9") {
+            EXPECT_EQ(err, "");
+            EXPECT_FLOAT_EQ(neck.Head_Mass, -1e9f);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(neck.Head_Mass, 0.3f);
+        EXPECT_EQ(lines_of(err), 1u) << err;
+        EXPECT_EQ(err.find(dir.path + "neck.txt: Head_Mass "), 0u) << err;
+    }
+}
+
+// The shipped files hold nothing that is refused.
+TEST(DataFiles, NoValueIsRefused)
+{
+    for (int type = 0; type < 4; ++type) {
+        NaoParam p;
+        testing::internal::CaptureStderr();
+        p.init("./", type, 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("refused"), std::string::npos) << err;
+        for (const char* key :
+             {"ratio_flexion", "height_lift", "angTorsoBack", "xToeStrike", "timeStandUpFrontArmsOut",
+              "theta_step_max", "long_offset_MidAnkles_2_Torso_Init"}) {
+            double v = 0;
+            testing::internal::CaptureStderr();
+            NaoWalkParam::set(type, 0, key, v, "./");
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << type << " " << key;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- body files
 
 TEST(BodyRecord, StartsAtZero)

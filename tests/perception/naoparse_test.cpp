@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,44 @@ TEST_F(NaoParseTest, MessageStepIsTheServersClockBetweenTwoMessages)
     p.Parse("(time (now 200.10))(GS (t 0.00) (pm BeforeKickOff))", 4);
     EXPECT_NEAR(p.message_step, 0.04, 1e-9);
     EXPECT_NEAR(p.server_time, 200.10, 1e-9);
+}
+
+// The steady step of the server's clock: the median of the last eight
+// steps (of those told until then). A few late messages among eight leave
+// it; a server steadily behind moves it; one alternating two steps is told
+// between them.
+struct StepCase {
+    const char* name;
+    std::vector<double> steps;  // s between successive messages
+    double expected;
+};
+
+TEST_F(NaoParseTest, ServerStepIsTheMedianOfTheLastSteps)
+{
+    const StepCase cases[] = {
+        {"none_told", {}, 0.02},
+        {"the_first_one", {0.06}, 0.06},
+        {"one_late_in_play", {0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.10}, 0.02},
+        {"three_late_of_eight", {0.02, 0.06, 0.02, 0.02, 0.08, 0.02, 0.02, 0.06}, 0.02},
+        {"steadily_behind", {0.02, 0.02, 0.02, 0.02, 0.04, 0.04, 0.04, 0.04, 0.04}, 0.04},
+        {"behind_then_caught_up", {0.06, 0.06, 0.06, 0.06, 0.02, 0.02, 0.02, 0.02, 0.02}, 0.02},
+        {"alternating", {0.02, 0.06, 0.02, 0.06, 0.02, 0.06, 0.02, 0.06, 0.02}, 0.04},
+    };
+    for (const StepCase& c : cases) {
+        NaoParse q("t");
+        q.Init();
+        double now = 200.0;
+        char m[80];
+        std::snprintf(m, sizeof m, "(time (now %.2f))", now);
+        q.Parse(m, 0);
+        for (double step : c.steps) {
+            now += step;
+            std::snprintf(m, sizeof m, "(time (now %.2f))", now);
+            q.Parse(m, 0);
+            q.Parse(m, 1);  // thought again: no step
+        }
+        EXPECT_NEAR(q.server_step, c.expected, 1e-9) << c.name;
+    }
 }
 
 // ------------------------------------------------------- fall detection

@@ -2,8 +2,11 @@
 // ball position.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "qorvexlib/Strategy.h"
 #include "qorvexlib/temp_dir.h"
@@ -352,4 +355,63 @@ TEST(StrategyInterpolate, ScriptThatDoesNotExistIsRefused)
     EXPECT_FALSE(s.interpolate(vec2d(0.5, 0.5), qorvexlib::RED, red));
     EXPECT_EQ(red.players[0], vec2d(2, 0));
     EXPECT_EQ(red.input(), vec2d(-0.5, -0.5));
+}
+
+// A value that is not finite, or a player's place off the 30 m by 20 m
+// field, is refused as the file is read, in one line naming the file, the
+// formation, the element and the attribute, and taken as 0, as a value
+// that does not read as a number is. A finite ball position or ball area
+// far out is read as before (ball areas reach beyond the field).
+TEST(StrategyLoad, ValuesNotFiniteAndPlacesOffTheFieldAreRefused)
+{
+    struct Case {
+        const char* element;  // its attribute "x" (of a ball area "l") gets the value
+        const char* value;
+        bool refused;
+    };
+    std::vector<Case> cases;
+    for (const char* v : {"nan", "inf", "-inf", "1e308", "1e300", "-1e9"}) {
+        cases.push_back({"player", v, true});
+        const bool finite =
+            std::string(v) == "1e308" || std::string(v) == "1e300" || std::string(v) == "-1e9";
+        cases.push_back({"ball", v, !finite});
+        cases.push_back({"ballArea", v, !finite});
+    }
+    cases.push_back({"player", "15.5", true});
+    cases.push_back({"player", "-15", false});
+    for (const Case& c : cases) {
+        const std::string e(c.element), v(c.value);
+        SCOPED_TRACE(e + " " + v);
+        const std::string text =
+            "<strategy><formation script=\"a.lua\"><ball x=\"1\" y=\"2\"/>"
+            "<ballArea x=\"-15\" y=\"-10\" l=\"30\" w=\"20\"/><players>"
+            "<player x=\"-3\" y=\"1\"/></players></formation>"
+            "<formation script=\"b.lua\"><ball x=\"" +
+            (e == "ball" ? v : "1") + "\" y=\"2\"/><ballArea x=\"-15\" y=\"-10\" l=\"" +
+            (e == "ballArea" ? v : "30") + "\" w=\"20\"/><players><player x=\"-3\" y=\"1\"/><player x=\"" +
+            (e == "player" ? v : "-4") + "\" y=\"-9.5\"/></players></formation></strategy>";
+        TempDir tmp;
+        const std::string file = tmp.write("s.xml", text);
+        Strategy s;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(s.load(file));
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(s.formations().size(), 2u);
+        const formation_t& f = s.formations()[1];
+        const double read = e == "player" ? f.players[1].x : e == "ball" ? f.ball.x : f.ballArea.size.x;
+        EXPECT_EQ(s.refused(), c.refused ? 1 : 0);
+        if (c.refused) {
+            EXPECT_EQ(read, 0.0);
+            EXPECT_EQ(err, "Strategy::load " + file + ": formation 2 " + e + (e == "player" ? " 2" : "") +
+                               " " + (e == "ballArea" ? "l" : "x") + "=\"" + v + "\" refused (" +
+                               (std::isfinite(std::stod(v)) ? "off the field" : "not a finite number") +
+                               "), taken as 0\n");
+        } else {
+            EXPECT_EQ(read, std::stod(v));
+            EXPECT_EQ(err, "");
+        }
+        // The rest of the file is read as before.
+        EXPECT_DOUBLE_EQ(f.players[1].y, -9.5);
+        EXPECT_DOUBLE_EQ(s.formations()[0].players[0].x, -3);
+    }
 }

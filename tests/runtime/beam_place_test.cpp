@@ -151,3 +151,28 @@ TEST_F(BeamPlaceFallback, TooFewPlacesUseTheTableForTheOthers)
     EXPECT_NEAR(third.agent->form->x, kTable[2].x, 1e-9);
     EXPECT_NEAR(third.agent->form->y, kTable[2].y, 1e-9);
 }
+
+// A beam.xml with a value refused as it is read (not finite, or a place off
+// the field: one line names it) is not used: the order of the places
+// decides who takes which, and one place unknown leaves the others' order
+// unknown. Every player takes the table's place, as without the file.
+TEST_F(BeamPlaceFallback, ARefusedPlaceLeavesEveryPlayerToTheTable)
+{
+    copyCommon();
+    for (const char* v : {"nan", "inf", "-inf", "1e308", "1e300", "-1e9"}) {
+        SCOPED_TRACE(v);
+        writeBeam(std::string(R"(<strategy><formation script="beam.lua">
+          <ball x="0" y="0"/><ballArea x="-1" y="-1" l="2" w="2"/>
+          <players><player x="-0.5" y="0"/><player x=")") +
+                  v + R"(" y="1"/><player x="-3" y="2"/></players></formation></strategy>)");
+        for (int unum : {1, 2, 3}) {
+            Built b = build(unum);
+            EXPECT_TRUE(b.says("Strategy::load strategies/marvessa/beam.xml: formation 1 player 2 x=\"" +
+                               std::string(v) + "\" refused"))
+                << b.err;
+            EXPECT_FALSE(b.says("beam_strategy")) << b.err;
+            EXPECT_NEAR(b.agent->form->x, kTable[unum - 1].x, 1e-9) << unum;
+            EXPECT_NEAR(b.agent->form->y, kTable[unum - 1].y, 1e-9) << unum;
+        }
+    }
+}

@@ -105,13 +105,20 @@ protected:
                                mv.standup_back->IsActive() || mv.standup_front->IsActive(),
                                mv.rot && !mv.kick, mv.settling(), NaoParse::fall_down_detection_active});
         }
-        scene.server_time += message_step;
-        if (game_clock_runs) scene.game_time += message_step;
+        clocks_on(message_step);
+        return answers;
+    }
+
+    // The server's clock, the game's (when it runs) and the agent's own
+    // move on by s: between two messages, or before one that comes late.
+    void clocks_on(double s)
+    {
+        scene.server_time += s;
+        if (game_clock_runs) scene.game_time += s;
         timeval& now = skills_test::fake_now();
-        const long us = now.tv_usec + std::lround(message_step * 1e6);
+        const long us = now.tv_usec + std::lround(s * 1e6);
         now.tv_sec += us / 1000000;
         now.tv_usec = us % 1000000;
-        return answers;
     }
 
     void messages_for(double s)
@@ -283,13 +290,23 @@ TEST_F(KickOffThink, TheTakerBeamedDownLandsFartherBehindTheBall)
 // is in the window's last second, whether its torso is up or not, and the
 // robot is beamed once it has. (With no physics here the stand-up from the
 // back plays for 3.44 s, its first pose held the longest, and the torso is
-// upright from `upright_at`.)
+// upright from `upright_at`.) The stand-up is timed by the server's step
+// between messages: one message that comes late (a server behind real time
+// runs several cycles for it) does not make a stand-up that ends in time
+// look too long (the robot gave it up, took the stand pose lying and the
+// taker was beamed 0.3 m farther back); a server steadily behind stretches
+// it, and the robot settles.
 struct StandingUpCase {
     const char* name;
+    int unum;
+    double x, y;
+    double step;        // s between two messages
+    double late;        // s the message 1 s after the goal comes late
     double lying_at;    // s after the goal at which the readings say it lies (negative: before)
     double upright_at;  // s after the goal from which they say its torso is upright
     bool settles;
     double beam_at;  // s after the goal
+    const char* place;
 };
 
 void PrintTo(const StandingUpCase& c, std::ostream* os) { *os << c.name; }
@@ -299,7 +316,8 @@ class StandingUpAtTheGoal : public KickOffThink, public ::testing::WithParamInte
 TEST_P(StandingUpAtTheGoal, IsBeamedStandingOrInTheStandPose)
 {
     const StandingUpCase& c = GetParam();
-    robot(2, -2.2, 2.6);
+    robot(c.unum, c.x, c.y);
+    message_step = c.step;
     ball_ahead_in_play();
     messages_for(0.6 + std::min(c.lying_at, 0.0));
     accel = kOnItsBack;
@@ -307,10 +325,14 @@ TEST_P(StandingUpAtTheGoal, IsBeamedStandingOrInTheStandPose)
     scene.play_mode = "Goal_Right";
     scene.ball = false;
     const double goal = scene.server_time;
-    bool settled = false;
+    bool settled = false, late = c.late > 0;
     Answer beam{};
     double at = -1;
     while (at < 0 && scene.server_time < goal + 3.0) {
+        if (late && scene.server_time >= goal + 1.0 - 1e-9) {
+            clocks_on(c.late);
+            late = false;
+        }
         const double t = scene.server_time - goal;
         if (t >= c.lying_at - 1e-9 && t < c.upright_at - 1e-9) accel = kOnItsBack;
         if (t >= c.upright_at - 1e-9) accel = kUpright;
@@ -323,14 +345,36 @@ TEST_P(StandingUpAtTheGoal, IsBeamedStandingOrInTheStandPose)
         }
     }
     EXPECT_EQ(settled, c.settles);
-    EXPECT_NEAR(at, c.beam_at, 0.03);
+    EXPECT_NEAR(at, c.beam_at, c.step + 0.01);
     EXPECT_FALSE(beam.standing_up);
+    EXPECT_NE(beam.text.find(c.place), std::string::npos) << beam.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StandingUpAtTheGoal,
-    ::testing::Values(StandingUpCase{"up_before_the_last_moment", -1.2, 1.2, false, 2.26},
-                      StandingUpCase{"up_too_late", 1.0, 1.6, true, lying_beam()}),
+    ::testing::Values(StandingUpCase{"up_before_the_last_moment", 2, -2.2, 2.6, 0.02, 0, -1.2, 1.2, false,
+                                     2.26, "(beam -2.2 2.6 0.0)"},
+                      StandingUpCase{"up_too_late", 2, -2.2, 2.6, 0.02, 0, 1.0, 1.6, true, lying_beam(),
+                                     "(beam -2.2 2.6 0.0)"},
+                      // the kick-off taker beams once it has taken the crouch
+                      StandingUpCase{"the_taker_up_in_time", 1, -0.2, 0.1, 0.02, 0, -1.2, 1.2, false, 2.58,
+                                     "(beam -0.2 0.1 0.0)"},
+                      // one message late by 0.04, 0.06 or 0.10 s: all is as without it,
+                      // that much later
+                      StandingUpCase{"the_taker_one_message_4cs_late", 1, -0.2, 0.1, 0.02, 0.04, -1.2, 1.2,
+                                     false, 2.62, "(beam -0.2 0.1 0.0)"},
+                      StandingUpCase{"one_message_6cs_late", 2, -2.2, 2.6, 0.02, 0.06, -1.2, 1.2, false, 2.32,
+                                     "(beam -2.2 2.6 0.0)"},
+                      StandingUpCase{"the_taker_one_message_10cs_late", 1, -0.2, 0.1, 0.02, 0.10, -1.2, 1.2,
+                                     false, 2.68, "(beam -0.2 0.1 0.0)"},
+                      // a server steadily behind: every step 0.04 or 0.06 s, the stand-up
+                      // takes two or three times as long, and the robot settles (at
+                      // 0.06 s the stand pose outlasts the window: it is beamed mid-way at
+                      // the last moment)
+                      StandingUpCase{"the_taker_every_step_4cs", 1, -0.2, 0.1, 0.04, 0, -1.2, 1.2, true,
+                                     lying_beam(0.04), "(beam -0.5 0.1 0.0)"},
+                      StandingUpCase{"every_step_6cs", 2, -2.2, 2.6, 0.06, 0, -1.2, 1.2, true, kLastMoment,
+                                     "(beam -2.2 2.6 0.0)"}),
     [](const ::testing::TestParamInfo<StandingUpCase>& i) { return std::string(i.param.name); });
 
 // What a beam compares with the window's time left: the time a robot

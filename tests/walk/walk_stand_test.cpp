@@ -259,6 +259,35 @@ TEST(WalkSetUp, NonPositiveStepMaximaKeepTheDefaults)
     delete w;
 }
 
+// A crouch in the file that is no ratio of a leg's heights (nan, inf, or
+// 1e308, finite but beyond (0, 1)) is refused as the file is read, with one
+// line naming it, and the built-in crouch stands: taken, it made the leg
+// angles nan, and the legs got no commands ("no speed for rle3 ... (nan)").
+TEST(WalkSetUp, ACrouchThatIsNoRatioKeepsTheDefaultAndTheLegsGetAngles)
+{
+    walk* reference = make_walk();
+    double qL0[6] = {0}, qR0[6] = {0};
+    reference->getLegAnglesForCommand(qL0, qR0);
+    delete reference;
+    for (const char* v : {"nan", "inf", "-inf", "1e308", "1e300", "-1e9"}) {
+        SCOPED_TRACE(v);
+        ScopedWorkDir dir;
+        dir.append_walk_params(std::string("ratio_flexion ") + v + "\n");
+        testing::internal::CaptureStderr();
+        walk* w = make_walk();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("walk_inputs/NAO-DE2014-0.txt: ratio_flexion "), std::string::npos) << err;
+        EXPECT_DOUBLE_EQ(w->ratio_flexion, walk::DEFAULT_RATIO_FLEXION);
+        double qL[6] = {0}, qR[6] = {0};
+        w->getLegAnglesForCommand(qL, qR);
+        for (int i = 0; i < 6; i++) {
+            EXPECT_DOUBLE_EQ(qL[i], qL0[i]) << i;
+            EXPECT_DOUBLE_EQ(qR[i], qR0[i]) << i;
+        }
+        delete w;
+    }
+}
+
 TEST(WalkSetUp, ResetReturnsToTheStandingState)
 {
     walk* w = make_walk();

@@ -7,8 +7,7 @@
 #define BREVANE_PERCEPTION_PLACEMENT_H
 
 #include <ostream>
-
-class NaoParse;
+#include <string>
 
 class placement_t {
 public:
@@ -24,13 +23,15 @@ public:
 
     explicit placement_t(int number) : unum(number) {}
 
-    // Looks at the perception record after each parse and writes one line
+    // Looks at what the last message told (the side and uniform number of
+    // its game state, 0 until the server has placed the player; the team
+    // name; the server's clock, 0 without one) and writes one line
     // to log when the state changes: "placed by the server as player N of
     // TEAM (left)" (or "(right)") once the game state has told the side;
     // "not placed by the server as player N of TEAM after S s: ..." when
     // WAIT seconds of the server's clock ("(time (now t))") have passed
     // without it. Without the server's clock nothing is reported.
-    void update(const NaoParse& p, std::ostream& log);
+    void update(int side, int told_unum, const std::string& team, double server_time, std::ostream& log);
 
     state_t state() const { return m_state; }
 

@@ -126,8 +126,8 @@ std::string NaoBehavior::Think(const std::string& msg)
     }
 
     parse->Parse(msg, think_count);
-    placement.update(*parse, std::cerr);
-    note_game_progress(placement, *parse);
+    placement.update(parse->side, parse->unum, parse->team_name, parse->server_time, std::cerr);
+    note_game_progress(placement.state() == placement_t::PLACED, parse->play_mode == NaoParse::PM_GAME_OVER);
 
     // The localiser learns the field side once, then is updated from the
     // perception and the odometry, followed by the kick-off watch (which

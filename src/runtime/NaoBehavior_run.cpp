@@ -87,8 +87,8 @@ std::string NaoBehavior::Think(const std::string& msg)
     }
 
     parse->Parse(msg, think_count);
-    placement.update(*parse, std::cerr);
-    note_game_progress(placement, *parse);
+    placement.update(parse->side, parse->unum, parse->team_name, parse->server_time, std::cerr);
+    note_game_progress(placement.state() == placement_t::PLACED, parse->play_mode == NaoParse::PM_GAME_OVER);
     if (localize->side == 0 && parse->side_received) localize->set_side(parse->side_copy);
     if (localize && move) localize->update(*parse, *move);
     out.str("");

@@ -4,15 +4,14 @@
 #ifndef BREVANE_RUNTIME_GAME_PROGRESS_H
 #define BREVANE_RUNTIME_GAME_PROGRESS_H
 
-#include "perception/naoparse.h"
-#include "perception/placement.h"
-
 struct GameProgress {
     bool placed = false;     // the server put the player into its team
     bool game_over = false;  // the play mode GameOver was seen
 };
 extern GameProgress gGameProgress;
 
-void note_game_progress(const placement_t& placement, const NaoParse& parse);
+// Whether the server has placed the player, and whether this message's
+// play mode is GameOver (which stays noted).
+void note_game_progress(bool placed, bool game_over);
 
 #endif

@@ -266,10 +266,10 @@ bool GetMessage(std::string& msg)
     return true;
 }
 
-void note_game_progress(const placement_t& placement, const NaoParse& parse)
+void note_game_progress(bool placed, bool game_over)
 {
-    gGameProgress.placed = placement.state() == placement_t::PLACED;
-    if (parse.play_mode == NaoParse::PM_GAME_OVER) gGameProgress.game_over = true;
+    gGameProgress.placed = placed;
+    if (game_over) gGameProgress.game_over = true;
 }
 
 int link_end_status()

@@ -154,10 +154,11 @@ live_players() {
 team_processes() {
     local dir arg num team argv=() own_net
     own_net=$(readlink /proc/self/ns/net 2>/dev/null || true)
+    # The command line first: reading it forks nothing, and few pass.
     for dir in /proc/[0-9]*; do
-        [ "$(readlink "$dir/ns/net" 2>/dev/null || true)" = "$own_net" ] || continue
         mapfile -d "" -t argv 2>/dev/null < "$dir/cmdline" || continue
         case "${argv[0]:-}" in */brevane|*/brevane-b) ;; *) continue ;; esac
+        [ "$(readlink "$dir/ns/net" 2>/dev/null || true)" = "$own_net" ] || continue
         num="" team=""
         for arg in "${argv[@]:1}"; do
             case "$arg" in

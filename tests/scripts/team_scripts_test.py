@@ -235,11 +235,13 @@ class StandInTeamTest(unittest.TestCase):
     def test_a_kill_during_a_start_waits_for_it(self):
         # kill.sh once the first players run, or while start.sh still builds
         # the missing program, before it has written any record.
+        # Either way start.sh has a second or more to go (the gaps between
+        # its players, the build), kill.sh's own start under load.
         bin_dir = os.path.join(self.tmp, "bin")
-        fake_player.install_slow_build(bin_dir, 1.0)
+        fake_player.install_slow_build(bin_dir, 1.5)
         for when in ("running", "building"):
             team = self.team("Killed" + when)
-            env = dict(os.environ, **self.env, BREVANE_PLAYERS="3")
+            env = dict(os.environ, **dict(self.env, BREVANE_PLAYERS="3", BREVANE_START_GAP="0.5"))
             if when == "building":
                 build = os.path.join(self.tmp, "build-" + team)
                 os.makedirs(build)

@@ -8,7 +8,10 @@
 # each only while it still is that player: first SIGINT (the player ends
 # after its cycle), after 5 s SIGTERM. A record that cannot be read whole
 # is left in place, and the team's players are found by their command lines
-# instead. Exit status 0 when every player has stopped, 1 when the team was
+# instead. A kill.sh during a start of the team (start.sh holds the team's
+# lock from its first checks, through a build of the program, to its
+# end) waits for the start to finish, then stops every player it started.
+# Exit status 0 when every player has stopped, 1 when the team was
 # not running, a player did not stop or players of the team run that the
 # record does not name, 2 for bad arguments.
 set -euo pipefail

@@ -9,7 +9,7 @@
 #   BREVANE_PROGRAM  brevane (default) or brevane-b
 #   BREVANE_PLAYERS  how many players, numbers 1 to N (default 11)
 #   BREVANE_LOGS     folder of the logs and of the team records (default logs/)
-#   BREVANE_LOG_DIR  folder of this start's player logs
+#   BREVANE_LOG_DIR  folder of this start's player logs, one team's only
 #                    (default $BREVANE_LOGS/TEAM-YYYYmmdd-HHMMSS)
 #   BUILD_DIR        build folder of the programs (default build)
 #
@@ -19,8 +19,12 @@
 # for scripts/kill.sh; one start or kill of a team runs at a time. The script
 # returns once every player has connected and its log says the server placed
 # it (exit status 0), or says which did not and why (exit status 1); a team
-# already running or starting gives exit status 1, bad arguments 2, Ctrl-C
-# or SIGTERM 130 (the players started so far are recorded for kill.sh).
+# already running, starting or being stopped (the message names the
+# start.sh or kill.sh that holds the team's lock), a log folder that
+# cannot be made or written or that holds another team's player files give
+# exit status 1, bad arguments (a team name beginning with '-' among them)
+# 2, Ctrl-C or SIGTERM 130 (the players started so far are recorded for
+# kill.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD

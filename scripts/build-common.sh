@@ -50,6 +50,15 @@ brevane_realserver_verdict() {
     fi
 }
 
+# CTest's own list of the tests its last run in build directory $1 failed
+# ("N:name" lines). brevane_forget_failed DIR before a run;
+# brevane_failed_tests DIR after it prints the names, space-separated.
+brevane_failed_list() { echo "$1/Testing/Temporary/LastTestsFailed.log"; }
+brevane_forget_failed() { rm -f "$(brevane_failed_list "$1")"; }
+brevane_failed_tests() {
+    sed -n 's/^[0-9]*:\(.*\)$/\1/p' "$(brevane_failed_list "$1")" 2>/dev/null | paste -sd " " -
+}
+
 # brevane_configure DIR -DNAME=VALUE...: configures the build directory DIR
 # with the given cache values: a new one for Ninja when it is installed
 # (an existing one keeps its generator), with ccache as the compiler

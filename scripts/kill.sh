@@ -8,7 +8,10 @@
 # each only while it still is that player: first SIGINT (the player ends
 # after its cycle), after 5 s SIGTERM. A record that cannot be read whole
 # is left in place, and the team's players are found by their command lines
-# instead. Exit status 0 when every player has stopped, 1 when the team was
+# instead. A kill.sh during a start of the team (start.sh holds the team's
+# lock from its first checks, through a build of the program, to its
+# end) waits for the start to finish, then stops every player it started.
+# Exit status 0 when every player has stopped, 1 when the team was
 # not running, a player did not stop or players of the team run that the
 # record does not name, 2 for bad arguments.
 set -euo pipefail
@@ -37,15 +40,18 @@ not_running() {
     exit 1
 }
 
-[ -f "$PIDS" ] || not_running "no record $PIDS"
-# A start under way: let it finish and record its players first.
-exec 9>>"$(lock_file "$TEAM")"
-if ! flock -n 9; then
-    echo "kill.sh: team $TEAM is being started; waiting up to 60 s for start.sh to finish" >&2
-    if ! flock -w 60 9; then
-        echo "kill.sh: team $TEAM is still being started; nothing stopped" >&2
-        exit 1
+# The lock before the record: a start under way writes its record only
+# after its checks (and a build of the program), and finishes with every
+# player it started recorded. Neither file: no start has got that far.
+LOCK=$(lock_file "$TEAM")
+[ -e "$LOCK" ] || [ -e "$PIDS" ] || not_running "no record $PIDS"
+if { exec 9<>"$LOCK"; } 2>/dev/null || { exec 9<"$LOCK"; } 2>/dev/null; then
+    if ! flock -n 9; then
+        holder=$(lock_holder "$LOCK")
+        echo "kill.sh: team $TEAM is ${holder}; waiting for it to finish" >&2
+        flock 9
     fi
+    hold_lock "$LOCK" kill.sh
 fi
 [ -f "$PIDS" ] || not_running "no record $PIDS"
 

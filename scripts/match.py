@@ -19,7 +19,7 @@ import simserver  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAMS = ("brevane", "brevane-b")
-TEAM_RE = re.compile(r"^[A-Za-z0-9_.-]+$")
+TEAM_COMMON = os.path.join(ROOT, "scripts", "team-common.sh")
 HALF_TIME = 300.0
 TRACE_NAME = "trace.jsonl.gz"
 
@@ -51,6 +51,12 @@ def dropped(duration):
 
 def rate(value, digits):
     return "-" if value is None else "%.*f" % (digits, value)
+
+
+def without_stop_hint(line):
+    """start.sh's line without its hint to stop the team with kill.sh: the
+    match stops its teams itself."""
+    return re.sub(r";? (stop with|stop the players started so far with) scripts/kill\.sh \S+$", "", line)
 
 
 class Stop(Exception):
@@ -267,19 +273,30 @@ def parse_args(argv):
     args.left_team = args.left_team or args.left
     args.right_team = args.right_team or (args.right if args.right != args.left_team else args.right + "-2")
     for name in (args.left_team, args.right_team):
-        if not TEAM_RE.match(name) or name in (".", ".."):
-            ap.error("bad team name '%s': use letters, digits, '_', '-' and '.'" % name)
+        problem = team_name_problem(name)
+        if problem:
+            ap.error(problem)
     if args.left_team == args.right_team:
         ap.error("the two teams need different names")
     if not 1 <= args.players <= 11:
         ap.error("--players must be 1 to 11")
-    if args.seconds is not None and args.seconds <= 0:
-        ap.error("--seconds must be above 0")
+    if args.seconds is not None and not (math.isfinite(args.seconds) and args.seconds > 0):
+        ap.error("--seconds must be a number above 0 (not nan or inf)")
     if args.json is not None:
         problem = json_path_problem(args.json)
         if problem:
             ap.error("--json %s: %s" % (args.json, problem))
+        # From where the user ran match.sh, whatever folder the match uses.
+        args.json = os.path.abspath(args.json)
     return args
+
+
+def team_name_problem(name):
+    """Why start.sh would refuse a team name, or None: the scripts' one
+    rule (check_team_name), asked before anything starts."""
+    r = subprocess.run(["bash", "-c", '. "$0" && check_team_name "$1"', TEAM_COMMON, name],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    return (r.stderr.strip() or "bad team name %r" % name) if r.returncode else None
 
 
 def json_path_problem(path):
@@ -287,6 +304,8 @@ def json_path_problem(path):
     the match, which would otherwise be played for nothing."""
     if not path:
         return "no file named"
+    if path.endswith(os.sep) or os.path.basename(path) in (".", ".."):
+        return "that names a folder; name a file in it"
     full = os.path.abspath(path)
     folder = os.path.dirname(full)
     if os.path.isdir(full):
@@ -306,8 +325,8 @@ class Match:
         self.clock = clock
         self.out = out
         self.tty = out.isatty()
-        logs = os.environ.get("BREVANE_LOGS") or os.path.join(ROOT, "logs")
-        self.logs = os.path.abspath(logs)
+        # As in start.sh, a relative BREVANE_LOGS counts from the source root.
+        self.logs = os.path.abspath(os.path.join(ROOT, os.environ.get("BREVANE_LOGS") or "logs"))
         self.dir = os.path.join(self.logs, "match-" + time.strftime("%Y%m%d-%H%M%S"))
         self.teams = [Team("left", args.left, args.left_team, args.players,
                            os.path.join(self.dir, "left-" + args.left_team)),
@@ -380,6 +399,13 @@ class Match:
         except RuntimeError as e:
             raise SystemExit(self.fail(str(e), 1))
 
+    def make_log_folder(self):
+        try:
+            os.makedirs(self.dir, exist_ok=True)
+        except OSError as e:
+            raise SystemExit(self.fail("cannot make the match's log folder %s (BREVANE_LOGS is %s): %s"
+                                       % (self.dir, self.logs, e.strerror or e), 2))
+
     def fail(self, text, status):
         self.say("match.sh: " + text, err=True)
         return status
@@ -435,8 +461,8 @@ class Match:
             why = ": " + last.removeprefix("start.sh: ") if last else ""
             raise SystemExit(self.fail("team %s did not start%s" % (team.name, why), 1))
         if last:
-            self.say(last, err=True)
-        self.say(text)
+            self.say(without_stop_hint(last), err=True)
+        self.say(without_stop_hint(text))
 
     def relay_start(self, stream, said):
         """Passes start.sh's messages (and a build's output) on as they
@@ -500,6 +526,15 @@ class Match:
             for n, status, log in team.check_players():
                 self.say("player %d of %s ended (exit status %s) during the match; log: %s"
                          % (n, team.name, status, log), err=True)
+
+    def report_stopped(self):
+        """Once everything is stopped: the players that ended of
+        themselves and were not told yet (those stopped end with 0)."""
+        for team in self.teams:
+            for n, status, log in team.check_players():
+                if status != "0":
+                    self.say("player %d of %s ended (exit status %s); log: %s"
+                             % (n, team.name, status, log), err=True)
 
     def kick_off(self, half, now=None):
         self.monitor.send("(kickOff %s)" % ("Left" if half == 1 else "Right"))
@@ -569,7 +604,7 @@ class Match:
         if self.start_proc is not None:
             _, last = self.start_ended()
             if last:
-                self.say(last, err=True)
+                self.say(without_stop_hint(last), err=True)
         for team in self.teams:
             if team.started:
                 team.started = False
@@ -641,10 +676,13 @@ class Match:
                 self.say("player %d of %s ended during the match (exit status %s); log: %s"
                          % (p["unum"], t["team"], p["exit_status"], p["log"]))
 
+    def result_path(self):
+        return os.path.join(self.dir, "result.json")
+
     def write_json(self, res):
         """Writes the result; False, said, when it could not (the folder
         went away during the match, the disk is full...)."""
-        path = self.args.json or os.path.join(self.dir, "result.json")
+        path = self.args.json or self.result_path()
         try:
             with open(path, "w") as f:
                 json.dump(res, f, indent=2)
@@ -656,7 +694,7 @@ class Match:
         return True
 
     def run(self):
-        os.makedirs(self.dir, exist_ok=True)
+        self.make_log_folder()
         self.start_server()
         self.connect_monitor()
         for team in self.teams:
@@ -696,11 +734,18 @@ def main(argv=None):
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             signal.signal(sig, signal.SIG_IGN)
         match.stop_all()
-    if match.kicked_off[0]:
+    if match.kicked_off[0] and match.end is not None:
         res = match.result()
         match.print_result(res)
         if not match.write_json(res) and status == 0:
             status = 1
+    elif match.kicked_off[0]:
+        # The server died or fell silent: figures cut short are no
+        # match's result; the trace keeps what was seen.
+        match.say("match.sh: no result: the match did not end (%.1f s of game time played); nothing written to %s;"
+                  " the trace: %s" % (match.monitor.state.time, match.args.json or match.result_path(),
+                                       os.path.join(match.dir, TRACE_NAME)), err=True)
+    match.report_stopped()
     if match.end == "interrupted":
         match.say("match interrupted; everything it started is stopped")
     return status

@@ -15,14 +15,18 @@
 # set pieces awarded against it, writes it as JSON and stops everything it
 # started. The match's trace.jsonl.gz holds the robots' poses and the ball
 # of every monitor message (tools/fall_causes.py reads it). --seconds N ends the match
-# after N seconds of game time; Ctrl-C stops it. Logs: logs/match-*/
-# (BREVANE_LOGS moves logs/). Exit status 0 after a match, 1 when it could
-# not be played or its result not written, 2 for bad options (--json into a
-# folder that does not exist: checked before the match) or no server, 130
-# when interrupted.
-cd "$(dirname "$0")/.." || exit 1
+# after N seconds of game time (a number above 0); Ctrl-C stops it. Logs:
+# logs/match-*/ (BREVANE_LOGS moves logs/; relative, from the source root).
+# A relative --json FILE counts from the folder match.sh runs in. A match
+# the server ended early (it died, or fell silent) has no result: none is
+# printed or written. Exit status 0 after a match, 1 when it could not be
+# played, ended early or its result was not written, 2 for bad options
+# (team names start.sh refuses, --json naming a folder or into a folder
+# that does not exist: all checked before anything starts), a log folder
+# that cannot be made, or no server, 130 when interrupted.
 if ! command -v python3 >/dev/null; then
     echo "match.sh: python3 is needed" >&2
     exit 2
 fi
-exec python3 scripts/match.py "$@"
+# From the user's folder, where a relative --json counts from.
+exec python3 "$(dirname "$0")/match.py" "$@"

@@ -9,7 +9,7 @@
 #   BREVANE_PROGRAM  brevane (default) or brevane-b
 #   BREVANE_PLAYERS  how many players, numbers 1 to N (default 11)
 #   BREVANE_LOGS     folder of the logs and of the team records (default logs/)
-#   BREVANE_LOG_DIR  folder of this start's player logs
+#   BREVANE_LOG_DIR  folder of this start's player logs, one team's only
 #                    (default $BREVANE_LOGS/TEAM-YYYYmmdd-HHMMSS)
 #   BUILD_DIR        build folder of the programs (default build)
 #
@@ -19,8 +19,12 @@
 # for scripts/kill.sh; one start or kill of a team runs at a time. The script
 # returns once every player has connected and its log says the server placed
 # it (exit status 0), or says which did not and why (exit status 1); a team
-# already running or starting gives exit status 1, bad arguments 2, Ctrl-C
-# or SIGTERM 130 (the players started so far are recorded for kill.sh).
+# already running, starting or being stopped (the message names the
+# start.sh or kill.sh that holds the team's lock), a log folder that
+# cannot be made or written or that holds another team's player files give
+# exit status 1, bad arguments (a team name beginning with '-' among them)
+# 2, Ctrl-C or SIGTERM 130 (the players started so far are recorded for
+# kill.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -49,14 +53,18 @@ if [ -z "$HOST" ] || [[ "$HOST" == *[[:space:]]* ]]; then
     exit 2
 fi
 
-mkdir -p "$LOGS"
+make_folder start.sh BREVANE_LOGS "$LOGS"
 PIDS=$(pid_file "$TEAM")
 LOCK=$(lock_file "$TEAM")
-exec 9>>"$LOCK"
-if ! flock -n 9; then
-    echo "start.sh: team $TEAM is already being started by another start.sh (it holds $LOCK)" >&2
+if ! { exec 9>>"$LOCK"; } 2>/dev/null; then
+    echo "start.sh: cannot write the team's lock $LOCK: the folder $LOGS (BREVANE_LOGS) takes no new file" >&2
     exit 1
 fi
+if ! flock -n 9; then
+    echo "start.sh: team $TEAM is already $(lock_holder "$LOCK") (it holds $LOCK)" >&2
+    exit 1
+fi
+hold_lock "$LOCK" start.sh
 damaged=""
 if [ -f "$PIDS" ]; then
     if recorded=$(read_record "$PIDS"); then
@@ -84,6 +92,32 @@ elif [ -n "$damaged" ]; then
     echo "start.sh: the record $PIDS was damaged ($damaged); no player of $TEAM runs, so a new one replaces it" >&2
 fi
 
+LOG_DIR=${BREVANE_LOG_DIR:-$LOGS/$TEAM-$(date +%Y%m%d-%H%M%S)}
+make_folder start.sh BREVANE_LOG_DIR "$LOG_DIR"
+LOG_DIR=$(cd "$LOG_DIR" && pwd)
+# A log folder is one team's: a second team's start there would empty the
+# first one's logs and share its .pid and .status files. Its file "team"
+# names the team and is held locked by the start under way.
+OWNER=$LOG_DIR/team
+if ! { exec 8>>"$OWNER"; } 2>/dev/null; then
+    echo "start.sh: cannot write in the log folder $LOG_DIR" >&2
+    exit 1
+fi
+if ! flock -n 8; then
+    echo "start.sh: the log folder $LOG_DIR is in use by another start.sh; give each team a folder of its own (BREVANE_LOG_DIR)" >&2
+    exit 1
+fi
+owner=$(head -n 1 "$OWNER")
+if [ -z "$owner" ] && compgen -G "$LOG_DIR/player-*" >/dev/null; then
+    owner="another start"
+fi
+if [ -n "$owner" ] && [ "$owner" != "$TEAM" ]; then
+    [ "$owner" = "another start" ] || owner="team $owner"
+    echo "start.sh: the log folder $LOG_DIR holds the player files of $owner; give each team a folder of its own (BREVANE_LOG_DIR)" >&2
+    exit 1
+fi
+echo "$TEAM" > "$OWNER"
+
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
 BIN=$BUILD_DIR/$PROGRAM
 if [ ! -x "$BIN" ]; then
@@ -96,19 +130,22 @@ if [ ! -x "$BIN" ]; then
     [ -x "$BIN" ] || { echo "start.sh: building $PROGRAM failed" >&2; exit 1; }
 fi
 
-LOG_DIR=${BREVANE_LOG_DIR:-$LOGS/$TEAM-$(date +%Y%m%d-%H%M%S)}
-mkdir -p "$LOG_DIR"
-LOG_DIR=$(cd "$LOG_DIR" && pwd)
 record=""
 write_record "$PIDS" "$record" || { echo "start.sh: cannot write the team record $PIDS" >&2; exit 1; }
 
 # The server spawns a robot a while after its connection; robots spawned at
 # nearly the same time were seen to collide and to stall the server.
-GAP=0.5
+# (BREVANE_START_GAP and BREVANE_PLACE_WAIT shorten the waits for the
+# tests' stand-in server and players.)
+GAP=${BREVANE_START_GAP:-0.5}
 # The program says in its log whether the server placed it, within 3 s of
 # the server's clock from its first message; this is how long start.sh
 # waits for that word once the players have connected.
-PLACE_WAIT=8
+PLACE_WAIT=${BREVANE_PLACE_WAIT:-8}
+if [[ ! "$GAP" =~ ^[0-9]+(\.[0-9]+)?$ ]] || [[ ! "$PLACE_WAIT" =~ ^[0-9]+$ ]]; then
+    echo "start.sh: BREVANE_START_GAP must be seconds and BREVANE_PLACE_WAIT whole seconds" >&2
+    exit 2
+fi
 
 # Each player gets a waiting shell of its own, in a session of its own (so a
 # closed terminal or a Ctrl-C meant for something else does not reach it),
@@ -130,13 +167,13 @@ for n in $(seq 1 "$PLAYERS"); do
     end_if_interrupted
     base=$LOG_DIR/player-$n
     rm -f "$base.pid" "$base.status"
-    # The lock stays with start.sh: a player holding it would refuse the
+    # The locks stay with start.sh: a player holding one would refuse the
     # team's next start long after this one.
     setsid -w bash -c '"$1" --host="$2" --team="$3" --num="$4" </dev/null >"$5.log" 2>&1 &
                        echo $! >"$5.pid.tmp" && mv "$5.pid.tmp" "$5.pid"
                        wait $!
                        echo $? >"$5.status"' \
-        start-player "$BIN" "$HOST" "$TEAM" "$n" "$base" </dev/null >/dev/null 2>&1 9>&- &
+        start-player "$BIN" "$HOST" "$TEAM" "$n" "$base" </dev/null >/dev/null 2>&1 8>&- 9>&- &
     launcher=$!
     # The waiting shell writes the id at once and lives as long as the
     # player; with -w, so does setsid, should it fork. Between the launch and
@@ -220,7 +257,14 @@ while read -r n pid log; do
         unplaced)
             echo "player $n of $TEAM is connected but the server did not place it: $(grep -F "not placed by the server as player $n of $TEAM after" "$log" | tail -n 1) (pid $pid, log: $log)" >&2 ;;
         *)
-            echo "player $n of $TEAM is connected but its log says nothing of a place on the field after $PLACE_WAIT s: the server may not have placed it; it places two teams of up to 11, each number once (a third team, or a number already taken) (pid $pid, log: $log)" >&2 ;;
+            # The program says when the server sends it nothing at all, or
+            # has closed the connection: then that is the cause.
+            silent=$(grep -e "^no message from the server for" -e "^connection closed by the server" "$log" 2>/dev/null | tail -n 1 || :)
+            if [ -n "$silent" ]; then
+                echo "player $n of $TEAM is connected but not placed after $PLACE_WAIT s: $silent (pid $pid, log: $log)" >&2
+            else
+                echo "player $n of $TEAM is connected but its log says nothing of a place on the field after $PLACE_WAIT s: the server may not have placed it; it places two teams of up to 11, each number once (a third team, or a number already taken) (pid $pid, log: $log)" >&2
+            fi ;;
     esac
     unplaced=$((unplaced + 1))
     failed=1

@@ -23,9 +23,16 @@ check_usage() {
 # Team names become file names and go into the init message, which ends at
 # a space or a parenthesis; the programs refuse the same names, and those
 # over 64 characters (the server repeats the name in every player's view).
+# A name beginning with '-' reads as an option to every command that takes
+# it (kill.sh -h prints the usage): such a team could be started, never
+# stopped. The one rule of the scripts: match.py asks this function too.
 check_team_name() {
     if [[ ! "$1" =~ ^[A-Za-z0-9_.-]+$ ]] || [ "$1" = . ] || [ "$1" = .. ]; then
-        echo "bad team name '$1': use letters, digits, '_', '-' and '.'" >&2
+        echo "bad team name ${1@Q}: use letters, digits, '_', '-' and '.'" >&2
+        return 1
+    fi
+    if [[ "$1" == -* ]]; then
+        echo "bad team name ${1@Q}: it may not begin with '-', which reads as an option" >&2
         return 1
     fi
     if [ ${#1} -gt 64 ]; then
@@ -37,8 +44,38 @@ check_team_name() {
 pid_file() { echo "$LOGS/$1.pids"; }
 
 # One start.sh or kill.sh of a team at a time: each holds this file locked
-# (flock) while it reads or writes the team's record.
+# (flock) while it reads or writes the team's record, and writes into it
+# who it is, for the one refused or kept waiting to name.
 lock_file() { echo "$LOGS/$1.lock"; }
+
+# hold_lock FILE SCRIPT: once SCRIPT holds lock FILE (fd 9), it names itself
+# there until it ends.
+hold_lock() {
+    echo "$2 $$" > "$1" 2>/dev/null || return 0
+    trap ": > $(printf %q "$1") 2>/dev/null || :" EXIT
+}
+
+# lock_holder FILE: who holds lock FILE, as "being started by start.sh
+# (pid N)"; a holder that has not named itself yet is either script.
+lock_holder() {
+    local who="" pid=""
+    read -r who pid < "$1" 2>/dev/null || :
+    case "$who" in
+        start.sh) echo "being started by start.sh (pid $pid)" ;;
+        kill.sh) echo "being stopped by kill.sh (pid $pid)" ;;
+        *) echo "being started or stopped by another start.sh or kill.sh" ;;
+    esac
+}
+
+# make_folder SCRIPT WHAT DIR: makes folder DIR (named by WHAT, the
+# variable that set it) or ends SCRIPT with status 1 in one line.
+make_folder() {
+    local err
+    if ! err=$(mkdir -p -- "$3" 2>&1) || [ ! -d "$3" ]; then
+        echo "$1: cannot make the folder $3 ($2): ${err#mkdir: }" >&2
+        exit 1
+    fi
+}
 
 # The team record: a line "N PID LOG" for each player started, then
 # "# end COUNT CKSUM", COUNT lines and their cksum. It is written whole to a
@@ -117,10 +154,11 @@ live_players() {
 team_processes() {
     local dir arg num team argv=() own_net
     own_net=$(readlink /proc/self/ns/net 2>/dev/null || true)
+    # The command line first: reading it forks nothing, and few pass.
     for dir in /proc/[0-9]*; do
-        [ "$(readlink "$dir/ns/net" 2>/dev/null || true)" = "$own_net" ] || continue
         mapfile -d "" -t argv 2>/dev/null < "$dir/cmdline" || continue
         case "${argv[0]:-}" in */brevane|*/brevane-b) ;; *) continue ;; esac
+        [ "$(readlink "$dir/ns/net" 2>/dev/null || true)" = "$own_net" ] || continue
         num="" team=""
         for arg in "${argv[@]:1}"; do
             case "$arg" in

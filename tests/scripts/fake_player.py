@@ -8,7 +8,11 @@ Environment, for the tests to steer single players:
   FAKE_SERVER=HOST    the server to connect to instead of --host
   FAKE_ENDS=N         player N ends at once with status 1
   FAKE_SAYS_NOTHING=N player N never says whether it was placed
-  FAKE_PLACE_WAIT=S   seconds without a place before "not placed" (5)
+  FAKE_PLACE_WAIT=S   seconds from the server's first message without a
+                      place before "not placed" (5)
+  FAKE_QUIET_WAIT=S   seconds without any message from the server before
+                      "no message from the server for S s" (3)
+  FAKE_SLOW_STOP=S    SIGINT ends the player S seconds later
   FAKE_SIGNAL=SIG:N:WHEN  player N sends SIG (INT or TERM) to the start.sh
                       that started it, WHEN it starts, has connected or has
                       been placed (start, connected, placed); SIG CTRL-C is
@@ -56,6 +60,26 @@ def install(build_dir, program="brevane"):
     return path
 
 
+BUILDER = r"""#!/usr/bin/env bash
+[ "$1" = --build ] && [ "$3" = --target ] || exit 2
+touch "$2/building"
+sleep %g
+install -m 755 %s "$2/$4"
+"""
+
+
+def install_slow_build(bin_dir, seconds):
+    """A `cmake` in bin_dir whose `cmake --build DIR --target PROGRAM`
+    leaves DIR/building, takes `seconds`, then installs the stand-in as
+    DIR/PROGRAM: start.sh's build of a missing program."""
+    template = install(os.path.join(bin_dir, "template"))
+    path = os.path.join(bin_dir, "cmake")
+    with open(path, "w") as f:
+        f.write(BUILDER % (seconds, template))
+    os.chmod(path, 0o755)
+    return path
+
+
 def start_script_pid():
     """The nearest ancestor that runs scripts/start.sh."""
     pid = os.getppid()
@@ -76,7 +100,13 @@ def say(text):
 
 
 def main():
-    signal.signal(signal.SIGINT, lambda *_: sys.exit(0))
+    slow_stop = float(os.environ.get("FAKE_SLOW_STOP", "0"))
+
+    def on_sigint(*_):
+        time.sleep(slow_stop)
+        sys.exit(0)
+
+    signal.signal(signal.SIGINT, on_sigint)
     opts = dict(a[2:].split("=", 1) for a in sys.argv[1:] if a.startswith("--") and "=" in a)
     num, team = opts["num"], opts["team"]
     sig_name, sig_num, sig_when = (os.environ.get("FAKE_SIGNAL", "") + "::").split(":")[:3]
@@ -103,7 +133,9 @@ def main():
     signal_start("connected")
     quiet = os.environ.get("FAKE_SAYS_NOTHING") == num
     wait = float(os.environ.get("FAKE_PLACE_WAIT", "5"))
-    deadline = time.monotonic() + wait
+    quiet_wait = float(os.environ.get("FAKE_QUIET_WAIT", "3"))
+    connected_at = time.monotonic()
+    deadline = None  # from the server's first message, as the program counts
     reader = sm.FrameReader()
     told = False
     s.settimeout(0.1)
@@ -118,6 +150,11 @@ def main():
             return
         if data:
             reader.feed(data)
+            if deadline is None:
+                deadline = time.monotonic() + wait
+        elif deadline is None and connected_at is not None and time.monotonic() > connected_at + quiet_wait:
+            connected_at = None
+            say("no message from the server for %g s (waiting up to 60 s)" % quiet_wait)
         while data:
             m = reader.next()
             if m is None:
@@ -128,7 +165,7 @@ def main():
                     if not quiet:
                         say("placed by the server as player %s of %s (%s)" % (num, team, side))
                     signal_start("placed")
-        if not told and time.monotonic() > deadline:
+        if not told and deadline is not None and time.monotonic() > deadline:
             told = True
             if not quiet:
                 say("not placed by the server as player %s of %s after %g s: the server places two teams"

@@ -141,3 +141,10 @@ class FakeServer(Listener):
                 time.sleep(0.02)
         except OSError:
             return
+
+
+class SilentServer(Listener):
+    """Accepts agents and never sends them a word."""
+
+    def serve(self, conn):
+        pass

@@ -6,6 +6,7 @@ import io
 import json
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -41,8 +42,13 @@ class OptionsTest(unittest.TestCase):
 
     def test_refused(self):
         for argv in (["--players", "0"], ["--players", "12"], ["--seconds", "0"],
+                     ["--seconds", "nan"], ["--seconds", "inf"],
                      ["--left-team", "a b"], ["--left-team", "x", "--right-team", "x"],
-                     ["--right-team", ".."], ["--left", "brevane-run"]):
+                     ["--right-team", ".."], ["--left", "brevane-run"],
+                     # Names start.sh refuses: read as options, too long, a
+                     # newline at the end.
+                     ["--left-team=--help", "--right-team=-h"], ["--right-team=-x"],
+                     ["--left-team", "T" * 65], ["--left-team", "T\n"]):
             with self.assertRaises(SystemExit, msg=argv) as cm, \
                     open(os.devnull, "w") as devnull:
                 stderr, sys.stderr = sys.stderr, devnull
@@ -77,6 +83,9 @@ class ResultFileTest(unittest.TestCase):
                 (tmp, "%s is a folder" % tmp),
                 (os.path.join(a_file, "result.json"), "the folder %s does not exist" % a_file),
                 ("", "no file named"),
+                (os.path.join(tmp, "results") + "/", "that names a folder"),
+                (tmp + "/", "that names a folder"),
+                (os.path.join(tmp, "."), "that names a folder"),
             ]
             # Nothing may start: no match object, so no server, team or log.
             with mock.patch.object(match, "Match", side_effect=AssertionError("a match was begun")):
@@ -88,6 +97,21 @@ class ResultFileTest(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(tmp)), ["a-file"])
             self.assertIsNone(match.json_path_problem(os.path.join(tmp, "result.json")))
             self.assertIsNone(match.json_path_problem(a_file))
+
+    def test_a_relative_path_counts_from_where_match_sh_runs(self):
+        # The log folder cannot be made (BREVANE_LOGS is a file): the match
+        # ends right after its options are taken, with no server.
+        with tempfile.TemporaryDirectory() as tmp:
+            os.makedirs(os.path.join(tmp, "out"))
+            a_file = os.path.join(tmp, "a-file")
+            open(a_file, "w").close()
+            for path, said in (("out/r.json", "cannot make the match's log folder"),
+                               ("missing/r.json", "the folder %s does not exist" % os.path.join(tmp, "missing"))):
+                r = subprocess.run([os.path.join(ROOT, "scripts", "match.sh"), "--players", "1", "--json", path],
+                                   cwd=tmp, env=dict(os.environ, BREVANE_LOGS=a_file),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60)
+                self.assertEqual(r.returncode, 2, (path, r.stderr))
+                self.assertIn(said, r.stderr, path)
 
     def test_a_result_that_cannot_be_written_is_said(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -374,6 +398,47 @@ class CourseTest(unittest.TestCase):
         self.assertEqual(res["result"], "L 0 : 0 R")
 
 
+class ServerDiesTest(unittest.TestCase):
+    """The server dies after the kick-off: the match fails, no figures cut
+    short pass for its result, and the players that ended are told."""
+
+    def test_no_result_and_the_players_statuses(self):
+        clock = Clock()
+        args = match.parse_args(["--left-team", "L", "--right-team", "R", "--players", "1"])
+        with tempfile.TemporaryDirectory() as tmp, mock.patch.dict(os.environ, {"BREVANE_LOGS": tmp}):
+            m = match.Match(args, out=io.StringIO(), clock=clock)
+            m.monitor = ScriptedMonitor([(1, 0.0, "BeforeKickOff")] + [(1, 0.1 * i, "PlayOn") for i in range(1, 31)],
+                                        clock)
+            poll = m.monitor.poll
+
+            def dying_poll(seconds):
+                if not m.monitor.states:
+                    # The players lose their connection and end, status 1.
+                    for team in m.teams:
+                        os.makedirs(team.log_dir, exist_ok=True)
+                        with open(os.path.join(team.log_dir, "player-1.status"), "w") as f:
+                            f.write("1\n")
+                    raise EOFError()
+                return poll(seconds)
+
+            m.monitor.poll = dying_poll
+            m.run = m.play
+            err, sys.stderr = sys.stderr, io.StringIO()
+            try:
+                with mock.patch.object(match, "Match", return_value=m):
+                    status = match.main(["--players", "1"])
+                said = sys.stderr.getvalue()
+            finally:
+                sys.stderr = err
+            self.assertEqual(status, 1)
+            self.assertIn("the soccer server closed its monitor port", said)
+            self.assertIn("no result", said)
+            self.assertNotIn("result:", m.out.getvalue())
+            self.assertFalse(os.path.exists(os.path.join(m.dir, "result.json")))
+            for name in ("L", "R"):
+                self.assertIn("player 1 of %s ended (exit status 1)" % name, said)
+
+
 class QuietMonitor:
     """A monitor port with nothing to say while a team starts."""
 
@@ -425,6 +490,19 @@ class StartTeamTest(unittest.TestCase):
         finally:
             sys.stderr = err
         return cm.exception.code, said
+
+    def test_a_team_started_without_the_scripts_stop_hint(self):
+        # The match stops its teams itself.
+        args = match.parse_args(["--left-team", self.TEAM, "--right-team", "R", "--players", "1"])
+        m = match.Match(args, out=io.StringIO())
+        m.monitor = QuietMonitor()
+        try:
+            m.start_team(m.teams[0])
+        finally:
+            m.stop_all()
+        out = m.out.getvalue()
+        self.assertIn("started 1 player of %s (brevane)" % self.TEAM, out)
+        self.assertNotIn("kill.sh", out)
 
     def test_a_team_running_already_is_left_running(self):
         r = run("start.sh", self.server.host, self.TEAM, env={"BREVANE_PLAYERS": "1"})

@@ -27,7 +27,7 @@ TEAM_B = "TeamB-%d" % os.getpid()
 class TeamScriptsTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="brevane-team-")
-        self.env = {"BREVANE_LOGS": self.tmp}
+        self.env = {"BREVANE_LOGS": self.tmp, "BREVANE_START_GAP": "0.05"}
         self.sleepers = []
 
     def tearDown(self):
@@ -131,12 +131,39 @@ class TeamScriptsTest(unittest.TestCase):
             (("kill.sh", ".."), {}),
             # The programs would refuse it after start.sh had launched them.
             (("start.sh", host, "T" * 65), {}),
+            # Read as an option by kill.sh: a team that could not be stopped.
+            (("start.sh", host, "-h"), {}),
+            (("start.sh", host, "--help"), {}),
+            (("start.sh", host, "-T"), {}),
+            (("kill.sh", "-T"), {}),
         ]
         for args, extra in cases:
             r = run(*args, env=dict(self.env, **extra))
             self.assertEqual(r.returncode, 2, (args, extra, r.stderr))
             self.assertTrue(r.stderr.strip(), args)
         self.assertEqual(os.listdir(self.tmp), [])
+
+    def test_a_log_folder_that_cannot_be_used_is_said_in_one_line(self):
+        a_file = os.path.join(self.tmp, "a-file")
+        with open(a_file, "w"):
+            pass
+        if os.geteuid() == 0:
+            unwritable = "/proc"   # root writes in any folder of a writable file system
+        else:
+            unwritable = os.path.join(self.tmp, "read-only")
+            os.makedirs(unwritable, 0o555)
+        host = fake_server.unused_loopback()
+        for logs in (a_file, os.path.join(a_file, "logs"), unwritable):
+            for script, args, status in (("start.sh", (host, TEAM_B), 1), ("match.sh", ("--players", "1"), 2)):
+                r = run(script, *args, env={"BREVANE_LOGS": logs})
+                case = (script, logs, r.stdout + r.stderr)
+                self.assertEqual(r.returncode, status, case)
+                self.assertEqual(len(r.stderr.splitlines()), 1, case)
+                self.assertTrue(r.stderr.startswith(script + ": "), case)
+                self.assertIn(logs, r.stderr, case)
+            r = run("start.sh", host, TEAM_B, env={"BREVANE_LOGS": self.tmp, "BREVANE_LOG_DIR": logs})
+            self.assertEqual((r.returncode, len(r.stderr.splitlines())), (1, 1), (logs, r.stderr))
+            self.assertTrue(r.stderr.startswith("start.sh: "), (logs, r.stderr))
 
 
 class StandInTeamTest(unittest.TestCase):
@@ -152,7 +179,8 @@ class StandInTeamTest(unittest.TestCase):
         build = os.path.join(self.tmp, "build")
         fake_player.install(build)
         self.server = fake_server.FakeServer()
-        self.env = {"BREVANE_LOGS": self.logs, "BUILD_DIR": build, "FAKE_PLACE_WAIT": "1"}
+        self.env = {"BREVANE_LOGS": self.logs, "BUILD_DIR": build, "FAKE_PLACE_WAIT": "1",
+                    "BREVANE_START_GAP": "0.05", "BREVANE_PLACE_WAIT": "3"}
         self.teams = set()
 
     def tearDown(self):
@@ -205,21 +233,92 @@ class StandInTeamTest(unittest.TestCase):
             self.assert_stopped_all(team, 2)
 
     def test_a_kill_during_a_start_waits_for_it(self):
-        team = self.team("Killed")
-        env = dict(os.environ, **self.env, BREVANE_PLAYERS="3")
-        start = subprocess.Popen([os.path.join(ROOT, "scripts", "start.sh"), self.server.host, team],
-                                 env=env, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        # kill.sh once the first players run, or while start.sh still builds
+        # the missing program, before it has written any record.
+        # Either way start.sh has a second or more to go (the gaps between
+        # its players, the build), kill.sh's own start under load.
+        bin_dir = os.path.join(self.tmp, "bin")
+        fake_player.install_slow_build(bin_dir, 1.5)
+        for when in ("running", "building"):
+            team = self.team("Killed" + when)
+            env = dict(os.environ, **dict(self.env, BREVANE_PLAYERS="3", BREVANE_START_GAP="0.5"))
+            if when == "building":
+                build = os.path.join(self.tmp, "build-" + team)
+                os.makedirs(build)
+                open(os.path.join(build, "CMakeCache.txt"), "w").close()
+                env.update(BUILD_DIR=build, PATH=bin_dir + os.pathsep + env["PATH"])
+                ready = lambda: os.path.exists(os.path.join(build, "building"))  # noqa: E731
+            else:
+                ready = lambda: team_players(team)  # noqa: E731
+            start = subprocess.Popen([os.path.join(ROOT, "scripts", "start.sh"), self.server.host, team],
+                                     env=env, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     text=True)
+            deadline = time.monotonic() + 10
+            while not ready() and time.monotonic() < deadline:
+                time.sleep(0.02)
+            r = run("kill.sh", team, env=self.env)
+            out, err = start.communicate(timeout=60)
+            case = (when, r.stdout, r.stderr, err)
+            self.assertEqual(start.returncode, 0, case)
+            self.assertIn("kill.sh: team %s is being started by start.sh (pid %d); waiting"
+                          % (team, start.pid), r.stderr)
+            self.assertEqual(r.returncode, 0, case)
+            self.assertIn("stopped 3 players of " + team, r.stdout)
+            self.assertEqual(team_players(team), {}, case)
+            self.assertFalse(os.path.exists(self.record_path(team)))
+
+    def test_a_start_during_a_kill_names_it(self):
+        team = self.team("Stopping")
+        self.assertEqual(self.start(team, players=1, FAKE_SLOW_STOP="1.5").returncode, 0)
+        kill = subprocess.Popen([os.path.join(ROOT, "scripts", "kill.sh"), team], env=dict(os.environ, **self.env),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        lock = os.path.join(self.logs, team + ".lock")
         deadline = time.monotonic() + 10
-        while not team_players(team) and time.monotonic() < deadline:
+        while time.monotonic() < deadline:
+            with open(lock) as f:
+                if f.read().startswith("kill.sh"):
+                    break
             time.sleep(0.02)
-        r = run("kill.sh", team, env=self.env)
-        out, err = start.communicate(timeout=60)
-        self.assertEqual(start.returncode, 0, err)
-        self.assertIn("kill.sh: team %s is being started; waiting" % team, r.stderr)
-        self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("stopped 3 players of " + team, r.stdout)
+        r = self.start(team, players=1)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("start.sh: team %s is already being stopped by kill.sh (pid %d)" % (team, kill.pid),
+                      r.stderr)
+        out, err = kill.communicate(timeout=30)
+        self.assertEqual(kill.returncode, 0, err)
         self.assertEqual(team_players(team), {})
-        self.assertFalse(os.path.exists(self.record_path(team)))
+
+    def test_a_log_folder_is_one_teams(self):
+        # A second team's start there would empty the first one's logs.
+        first, second = self.team("Folder1"), self.team("Folder2")
+        shared = dict(BREVANE_LOG_DIR=os.path.join(self.tmp, "shared"))
+        self.assertEqual(self.start(first, players=1, **shared).returncode, 0)
+        log = os.path.join(shared["BREVANE_LOG_DIR"], "player-1.log")
+        with open(log) as f:
+            before = f.read()
+        connections = self.server.connections
+        r = self.start(second, players=1, **shared)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertEqual(len(r.stderr.splitlines()), 1, r.stderr)
+        self.assertIn("holds the player files of team " + first, r.stderr)
+        self.assertEqual(self.server.connections, connections)
+        self.assertEqual(team_players(second), {})
+        with open(log) as f:
+            self.assertTrue(f.read().startswith(before))
+        # The folder stays the first team's: its next start may use it.
+        self.assert_stopped_all(first, 1)
+        self.assertEqual(self.start(first, players=1, **shared).returncode, 0)
+        self.assert_stopped_all(first, 1)
+
+    def test_a_server_that_sends_nothing_is_named(self):
+        team = self.team("Unheard")
+        self.server.close()
+        self.server = fake_server.SilentServer()
+        r = self.start(team, players=1, FAKE_QUIET_WAIT="0.5")
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("player 1 of %s is connected but not placed after 3 s: no message from the server for 0.5 s"
+                      % team, r.stderr)
+        self.assertNotIn("a third team", r.stderr)
+        self.assert_stopped_all(team, 1)
 
     def test_a_signal_at_each_point_of_the_start(self):
         # The player that signals start.sh: as it starts (between its launch

@@ -82,6 +82,13 @@ bool check_team_name(const std::string& name)
         std::cerr << "bad team name '" << name << "': use letters, digits, '_', '-' and '.'" << std::endl;
         return false;
     }
+    // The team scripts refuse it too: such a name reads as an option to
+    // every command that is given it (kill.sh -h would print its usage).
+    if (name[0] == '-') {
+        std::cerr << "bad team name '" << name << "': it may not begin with '-', which reads as an option"
+                  << std::endl;
+        return false;
+    }
     if (name.size() > kMaxTeamName) {
         std::cerr << "bad team name of " << name.size() << " characters: at most " << kMaxTeamName
                   << std::endl;

@@ -51,8 +51,8 @@ bool ReadOptions(int argc, char* argv[]);
 bool ReadOptionsAmong(int argc, char* argv[]);
 // Whether the init message "(init (unum N)(teamname NAME))" can carry the
 // team name, by the team scripts' rule: letters, digits, '_', '-' and '.',
-// neither "." nor "..", and at most kMaxTeamName characters. A refused name
-// is reported on standard error.
+// neither "." nor ".." nor beginning with "-", and at most kMaxTeamName
+// characters. A refused name is reported on standard error.
 bool check_team_name(const std::string& name);
 // The server takes names of 20000 characters, but it puts the name into
 // the view of every player that sees one of the team: up to 21 times in

@@ -60,6 +60,10 @@ const RefusalCase kCases[] = {
     {"name_dot", {"--num=3", "--team=."}, "bad team name '." + kNameRule},
     {"name_dot_dot", {"--num=3", "--team=.."}, "bad team name '.." + kNameRule},
     {"name_and_number", {"--num=12", "--team=a b"}, "bad team name 'a b" + kNameRule},
+    // The scripts could neither stop nor name it: it reads as an option.
+    {"name_like_an_option",
+     {"--num=3", "--team=-h"},
+     "bad team name '-h': it may not begin with '-', which reads as an option\n"},
     // Every player that sees one of the team has the name in its view.
     {"name_too_long",
      {"--num=3", "--team=" + std::string(65, 'x')},

@@ -30,6 +30,13 @@ TEST(TeamName, LettersDigitsUnderscoreDashAndDot)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(check_team_name(std::string(65, 'x')));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "bad team name of 65 characters: at most 64\n");
+    for (const char* option_like : {"-h", "--help", "-"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(check_team_name(option_like)) << option_like;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "bad team name '" + std::string(option_like) +
+                      "': it may not begin with '-', which reads as an option\n");
+    }
     for (const char* bad : {"", ".", "..", "a b", "a(b", "a)b", "a\"b", "a\tb", "caf\xc3\xa9", "a/b"}) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(check_team_name(bad)) << bad;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
-#include <vector>
 
 #include "simclient/sexp_parser.h"
 
@@ -177,8 +176,13 @@ void NaoParse::note_step(double step)
     step_gaps[step_gaps_told % STEP_GAPS] = step;
     ++step_gaps_told;
     const int n = std::min(step_gaps_told, STEP_GAPS);
-    std::vector<double> sorted(step_gaps, step_gaps + n);
-    std::sort(sorted.begin(), sorted.end());
+    // Sorted on the stack, by insertion: this runs for every message.
+    double sorted[STEP_GAPS];
+    for (int i = 0; i < n; ++i) {
+        int j = i;
+        for (; j > 0 && sorted[j - 1] > step_gaps[i]; --j) sorted[j] = sorted[j - 1];
+        sorted[j] = step_gaps[i];
+    }
     // Of an even count the mean of the middle two: a server that alternates
     // two steps is told between them, not by whichever came last.
     server_step = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;

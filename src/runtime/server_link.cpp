@@ -121,7 +121,10 @@ bool Init()
         gSocket.close();
         return false;
     }
+    // A new link: nothing of an earlier one's end or game counts for it.
     gLinkStatus = LINK_OK;
+    gLinkErrno = 0;
+    gGameProgress = GameProgress();
     return true;
 }
 

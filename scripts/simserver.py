@@ -4,8 +4,8 @@ this machine, for local matches and the tests against the real server.
 
 The server is looked for in RCSSSERVER3D (its install folder, holding
 bin/rcssserver3d), then on PATH, then in the default install folder
-~/.cache/rcssserver3d/install, where the source build of README.md and the
-build script next to this repository put it. It reads its configuration from Ruby
+~/.cache/rcssserver3d/install, where the source build of
+docs/soccer-server.md and the build script next to this repository put it. It reads its configuration from Ruby
 files in its share folders; a file of the same name in the working
 directory, or in ~/.simspark for spark.rb, takes their place. A run folder
 therefore gets copies with the settings a match needs (no multi-threading,
@@ -36,7 +36,7 @@ class NotFound(Exception):
 
 
 # What to do without a server, for the scripts to print (the README's "A
-# soccer server" says the same at more length).
+# soccer server" and docs/soccer-server.md say the same at more length).
 HOW_TO_GET = """\
 To get one (rcssserver3d 0.7.x on the SimSpark engine):
   - from packages, where the distribution or the league's package
@@ -48,7 +48,7 @@ To get one (rcssserver3d 0.7.x on the SimSpark engine):
     -DCMAKE_INSTALL_PREFIX=DIR, the second also with -DCMAKE_PREFIX_PATH=DIR);
     with DIR=~/.cache/rcssserver3d/install it is found as it is, elsewhere
     set RCSSSERVER3D=DIR, the folder that holds bin/rcssserver3d.
-See "A soccer server" in README.md."""
+See "A soccer server" in README.md and docs/soccer-server.md."""
 
 # The one install folder the source build, the nearby build script and the
 # scripts agree on, under HOME.

@@ -136,7 +136,7 @@ class CommandTest(unittest.TestCase):
                 (["start"], nothing, 2, "invalid choice: 'start'"),
                 (["run", "extra"], nothing, 2, "unrecognized arguments: extra"),
                 (["run"], nothing, 2, "no soccer server found: looked for " + os.path.join(empty, "x")),
-                (["run"], nothing, 2, 'See "A soccer server" in README.md.'),
+                (["run"], nothing, 2, 'See "A soccer server" in README.md and docs/soccer-server.md.'),
             ]
             for args, env, status, words in cases:
                 if shutil.which("rcssserver3d", path=env["PATH"]) and args == ["run"]:

@@ -1,22 +1,30 @@
+#!/usr/bin/env python3
 """Finding, starting and stopping a headless soccer server (rcssserver3d) on
 this machine, for local matches and the tests against the real server.
 
 The server is looked for in RCSSSERVER3D (its install folder, holding
 bin/rcssserver3d), then on PATH, then in the default install folder
-~/.cache/rcssserver3d/install, where the source build of README.md and the
-build script next to this repository put it. It reads its configuration from Ruby
+~/.cache/rcssserver3d/install, where the source build of
+docs/soccer-server.md and the build script next to this repository put it. It reads its configuration from Ruby
 files in its share folders; a file of the same name in the working
 directory, or in ~/.simspark for spark.rb, takes their place. A run folder
 therefore gets copies with the settings a match needs (no multi-threading,
 which has crashed this server, real-time cycles, no automatic kick-off), and
 the server runs there with HOME pointing into it.
+
+Run as a program it starts such a server by hand and keeps it in the
+foreground until Ctrl-C:
+
+    scripts/simserver.py run
 """
+import argparse
 import ctypes
 import os
 import re
 import shutil
 import signal
 import subprocess
+import sys
 import time
 
 AGENT_PORT = 3100
@@ -28,7 +36,7 @@ class NotFound(Exception):
 
 
 # What to do without a server, for the scripts to print (the README's "A
-# soccer server" says the same at more length).
+# soccer server" and docs/soccer-server.md say the same at more length).
 HOW_TO_GET = """\
 To get one (rcssserver3d 0.7.x on the SimSpark engine):
   - from packages, where the distribution or the league's package
@@ -40,7 +48,7 @@ To get one (rcssserver3d 0.7.x on the SimSpark engine):
     -DCMAKE_INSTALL_PREFIX=DIR, the second also with -DCMAKE_PREFIX_PATH=DIR);
     with DIR=~/.cache/rcssserver3d/install it is found as it is, elsewhere
     set RCSSSERVER3D=DIR, the folder that holds bin/rcssserver3d.
-See "A soccer server" in README.md."""
+See "A soccer server" in README.md and docs/soccer-server.md."""
 
 # The one install folder the source build, the nearby build script and the
 # scripts agree on, under HOME.
@@ -235,3 +243,96 @@ class Server:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def new_run_folder(logs):
+    """A folder of its own under logs: server-YYYYmmdd-HHMMSS, with -2, -3 ...
+    when servers start in the same second."""
+    os.makedirs(logs, exist_ok=True)
+    base = os.path.join(logs, time.strftime("server-%Y%m%d-%H%M%S"))
+    for n in range(1, 1000):
+        path = base if n == 1 else "%s-%d" % (base, n)
+        try:
+            os.mkdir(path)
+            return path
+        except FileExistsError:
+            continue
+    raise OSError("no free folder name like " + base)
+
+
+class _Stop(Exception):
+    pass
+
+
+def _stop_on_signal(signum, _frame):
+    raise _Stop(signal.Signals(signum).name)
+
+
+def _say(text, err=False):
+    # A closed terminal must not keep the server from being stopped.
+    try:
+        print(text, file=sys.stderr if err else sys.stdout, flush=True)
+    except OSError:
+        pass
+
+
+def run(env=None):
+    """Starts a server in a run folder under BREVANE_LOGS (default logs/ in
+    the source root) and waits until Ctrl-C, SIGTERM or SIGHUP, then stops
+    it. Exit status 0 once stopped so, 1 when it could not start or ended by
+    itself, 2 when none is found."""
+    env = os.environ if env is None else env
+    try:
+        binary, install = find_server(env)
+    except NotFound as e:
+        _say("simserver.py: %s\n%s" % (e, how_to_get()), err=True)
+        return 2
+    for port in (AGENT_PORT, MONITOR_PORT):
+        if listening("127.0.0.1", port):
+            _say("simserver.py: port %d of 127.0.0.1 is taken: a server runs already" % port, err=True)
+            return 1
+    # As in start.sh, a relative BREVANE_LOGS counts from the source root.
+    logs = os.path.abspath(os.path.join(ROOT, env.get("BREVANE_LOGS") or "logs"))
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, _stop_on_signal)
+    server = None
+    try:
+        try:
+            server = Server(binary, install, new_run_folder(logs))
+            server.start()
+        except (OSError, RuntimeError) as e:
+            _say("simserver.py: %s" % e, err=True)
+            return 1
+        _say("soccer server %s listening on 127.0.0.1:%d (agents) and %d (monitor); log: %s; Ctrl-C stops it"
+             % (binary, AGENT_PORT, MONITOR_PORT, server.log_path))
+        status = server.proc.wait()
+        _say("simserver.py: the soccer server ended by itself (exit status %s); see %s"
+             % (status, server.log_path), err=True)
+        return 1
+    except (KeyboardInterrupt, _Stop):
+        if server is not None:
+            server.stop()
+        _say("soccer server stopped")
+        return 0
+    finally:
+        if server is not None:
+            server.stop()
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(
+        prog="simserver.py",
+        description="Starts the soccer server with the settings of a local match (single-threaded, "
+                    "real time, no automatic kick-off) and its library path, listening on "
+                    "127.0.0.1:%d for agents and %d for monitors; Ctrl-C stops it."
+                    % (AGENT_PORT, MONITOR_PORT))
+    ap.add_argument("command", choices=["run"], help="run: start it and keep it in the foreground")
+    ap.parse_args(argv)
+    return run()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

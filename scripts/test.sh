@@ -5,7 +5,8 @@
 # UndefinedBehaviorSanitizer (sanitize.sh) and runs every test there with
 # leak detection on. SANITIZE=0 skips the second tree. When a test against
 # the real server fails, or the sanitizer tree does not build, its tests
-# are not run, and a line on standard error says why.
+# are not run: the last line says why (and, for a failed test against the
+# real server, a line on standard error too).
 #
 # The tests against the real server play in real time for a few minutes on
 # a few cores: they run while the sanitizer tree builds, at a lower

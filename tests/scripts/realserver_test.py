@@ -254,6 +254,50 @@ class RealServerTest(unittest.TestCase):
                          [{"unum": 2, "exit_status": "137, SIGKILL", "log": victim_log}])
         self.assert_match_left_nothing(logs)
 
+    def test_server_by_hand(self):
+        """The server a user starts by hand (the README's command) takes a
+        player, survives a monitor's kick-off and plays on; Ctrl-C stops it."""
+        self.stop_own_server()
+        env = dict(os.environ, RCSSSERVER3D=self.install, **self.env)
+        server = subprocess.Popen([os.path.join(ROOT, "scripts", "simserver.py"), "run"], cwd=ROOT, env=env,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.children.append(server)
+        first = server.stdout.readline()   # the server's own start gives up within 20 s
+        self.assertRegex(first, r"^soccer server .* listening on 127\.0\.0\.1:3100 \(agents\) and 3200 "
+                                r"\(monitor\); log: (/\S+/server\.log); Ctrl-C stops it$")
+        self.assertTrue(os.path.exists(first.split("log: ")[1].split(";")[0]))
+        self.relay = Relay()
+        log = open(os.path.join(self.tmp, "player-1.log"), "w")
+        player = subprocess.Popen([os.path.join(BUILD_DIR, "brevane"), "--host=" + self.relay.host,
+                                   "--team=ByHand", "--num=1"], cwd=ROOT, stdout=log, stderr=log)
+        self.children.append(player)
+        deadline = time.monotonic() + 15
+        while not (self.relay.snapshot() and self.relay.snapshot()[0].server_msgs > 50):
+            self.assertLess(time.monotonic(), deadline, "the player got no messages from the server")
+            time.sleep(0.1)
+        kick = run_monitor("(kickOff Left)")
+        self.assertEqual(kick.returncode, 0, kick.stdout + kick.stderr)
+        before = self.relay.snapshot()[0].server_msgs
+        time.sleep(5)
+        state = run_monitor("--state")
+        self.assertEqual(state.returncode, 0, state.stdout + state.stderr)
+        # "half 1  4.1 s  PlayOn ...": the game clock runs past the kick-off.
+        self.assertGreater(float(state.stdout.split()[2]), 2.0, state.stdout)
+        self.assertNotIn("BeforeKickOff", state.stdout)
+        self.assertIsNone(server.poll(), "the server ended")
+        self.assertIsNone(player.poll(), "the player ended (log %s)" % log.name)
+        (link,) = self.relay.snapshot()
+        self.assertGreater(link.server_msgs - before, 5 * 50 * 0.5)
+        self.assert_answered_every_cycle([link])
+        server.send_signal(signal.SIGINT)
+        rest, _ = server.communicate(timeout=15)
+        self.assertEqual(server.returncode, 0, rest)
+        self.assertEqual(rest, "soccer server stopped\n")
+        self.assertFalse(simserver.listening("127.0.0.1", simserver.AGENT_PORT), "the server still runs")
+        self.assertEqual(player.wait(timeout=15), 1)
+        log.close()
+        self.assert_ended_by_the_server(log.name)
+
     def stop_own_server(self):
         """For the cases that run match.sh, which starts a server itself."""
         self.recorder.close()
@@ -269,6 +313,11 @@ class RealServerTest(unittest.TestCase):
                     self.assertIsNotNone(wait_for_status(os.path.join(folder, f), timeout=5),
                                          "player %s still runs" % os.path.join(folder, f))
         self.assertFalse([n for n in os.listdir(self.tmp) if n.endswith(".pids")])
+
+
+def run_monitor(*args):
+    return subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "simmonitor.py")] + list(args),
+                          cwd=ROOT, capture_output=True, text=True, timeout=30)
 
 
 def main(argv):

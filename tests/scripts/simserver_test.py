@@ -1,8 +1,10 @@
 """Finding the soccer server, its configuration copies and the port check,
 without running a server."""
 import os
+import shutil
 import socket
 import stat
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -119,6 +121,40 @@ class ListeningTest(unittest.TestCase):
         self.assertFalse(simserver.listening("127.0.0.2", port))
         s.close()
         self.assertFalse(simserver.listening("127.0.0.1", port))
+
+
+class CommandTest(unittest.TestCase):
+    def test_refusals_before_anything_starts(self):
+        # The program's own refusals: (arguments, environment, status, words
+        # of its standard error). Without a server it says where it looked
+        # and how to get one, and starts nothing.
+        with tempfile.TemporaryDirectory() as empty:
+            nothing = {"RCSSSERVER3D": os.path.join(empty, "x"), "PATH": os.environ["PATH"], "HOME": empty,
+                       "BREVANE_LOGS": os.path.join(empty, "logs")}
+            cases = [
+                ([], nothing, 2, "the following arguments are required: command"),
+                (["start"], nothing, 2, "invalid choice: 'start'"),
+                (["run", "extra"], nothing, 2, "unrecognized arguments: extra"),
+                (["run"], nothing, 2, "no soccer server found: looked for " + os.path.join(empty, "x")),
+                (["run"], nothing, 2, 'See "A soccer server" in README.md and docs/soccer-server.md.'),
+            ]
+            for args, env, status, words in cases:
+                if shutil.which("rcssserver3d", path=env["PATH"]) and args == ["run"]:
+                    continue    # a server on PATH would be found
+                r = subprocess.run([os.path.join(ROOT, "scripts", "simserver.py")] + args, env=env,
+                                   capture_output=True, text=True, timeout=30)
+                self.assertEqual(r.returncode, status, (args, r.stderr))
+                self.assertIn(words, r.stderr, args)
+                self.assertEqual(r.stdout, "", args)
+            self.assertFalse(os.path.exists(os.path.join(empty, "logs")))
+
+    def test_run_folders_of_one_second_differ(self):
+        with tempfile.TemporaryDirectory() as logs:
+            folders = [simserver.new_run_folder(os.path.join(logs, "a")) for _ in range(3)]
+            self.assertEqual(len(set(folders)), 3)
+            for f in folders:
+                self.assertTrue(os.path.isdir(f))
+                self.assertRegex(os.path.basename(f), r"^server-\d{8}-\d{6}(-[23])?$")
 
 
 if __name__ == "__main__":

@@ -127,8 +127,9 @@ TEST_P(DataFile, AFolderOrAPipeIsTakenForAMissingFile)
 
 INSTANTIATE_TEST_SUITE_P(Readers, DataFile, ::testing::ValuesIn(kFiles));
 
-// A folder in place of the torso's file left the body model as it was with
-// the file, without a word; it is now the model of the missing file.
+// A folder in place of the torso's file changes the body model (the
+// pendulum height among it) as the missing file does; the table above
+// checks that it is said as the missing file is.
 TEST(DataFileBody, AFolderForTheTorsoFileGivesTheBodyOfTheMissingFile)
 {
     CopiedWorkDir dir;

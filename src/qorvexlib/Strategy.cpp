@@ -131,7 +131,11 @@ bool Strategy::save(const std::string& file)
             pe->InsertEndChild(e);
         }
     }
-    if (doc.SaveFile(file.c_str(), false) != tinyxml2::XML_SUCCESS) return false;
+    FILE* out = open_regular_file(file.c_str(), "w");
+    if (!out) return false;
+    const bool saved =
+        doc.SaveFile(out, false) == tinyxml2::XML_SUCCESS && std::fflush(out) == 0 && !std::ferror(out);
+    if (std::fclose(out) != 0 || !saved) return false;
     m_prefix = parentDir(file);
     return true;
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fileio/regular_file.h"
+
 const float naosimplemove_t::gain = 4.0f;
 
 namespace {
@@ -85,7 +87,7 @@ void naosimplemove_t::init()
 bool naosimplemove_t::load(const char* path, std::map<std::string, NaoParse::JointID>* names)
 {
     init();
-    FILE* f = std::fopen(path, "r");
+    FILE* f = open_regular_file(path, "r");
     if (f == nullptr) {
         std::fprintf(stderr, "(log fopen %s error)\n", path);
         return false;

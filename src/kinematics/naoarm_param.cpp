@@ -6,10 +6,11 @@
 #include "kinematics/naobase_param.h"
 #include "kinematics/naoparam.h"
 #include "kinematics/rsg_writer.h"
+#include "fileio/regular_file.h"
 
 int NaoArm::init(const char* path)
 {
-    FILE* f = fopen(path, "r");
+    FILE* f = open_regular_file(path, "r");
     if (f == nullptr) {
         fprintf(stderr, "NaoArm::init fopen %s FAILED\n", path);
         return 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kinematics/naoparam.h"
+#include "fileio/regular_file.h"
 
 float NaoBase::Torso_X = 0;
 float NaoBase::Torso_Y = 0;
@@ -15,7 +16,7 @@ float NaoBase::TorsoMass = 0;
 
 int NaoBase::init(const char* path)
 {
-    FILE* f = fopen(path, "r");
+    FILE* f = open_regular_file(path, "r");
     if (f == nullptr) {
         fprintf(stderr, "NaoBase::init fopen %s FAILED\n", path);
         return 0;

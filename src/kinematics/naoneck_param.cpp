@@ -4,10 +4,11 @@
 
 #include "kinematics/naoparam.h"
 #include "kinematics/rsg_writer.h"
+#include "fileio/regular_file.h"
 
 int NaoNeck::init(const char* path)
 {
-    FILE* f = fopen(path, "r");
+    FILE* f = open_regular_file(path, "r");
     if (f == nullptr) {
         fprintf(stderr, "NaoNeck::init fopen %s FAILED\n", path);
         return 0;

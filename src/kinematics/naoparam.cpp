@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "fileio/regular_file.h"
+
 namespace {
 
 // Lines longer than this are read in pieces, as any line reader of the
@@ -90,7 +92,7 @@ int NaoWalkParam::set(int Ptype, int Stype, const char* key, double& value, cons
         exit(0);
     }
     std::string name = std::string(dir) + "walk_inputs/NAO-DE2014-" + static_cast<char>('0' + Ptype) + ".txt";
-    FILE* f = fopen(name.c_str(), "r");
+    FILE* f = open_regular_file(name.c_str(), "r");
     if (f == nullptr) {
         fprintf(stderr, "NaoWalkParam::init fopen %s FAILED\n", name.c_str());
         return 0;

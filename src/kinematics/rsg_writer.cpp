@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "fileio/regular_file.h"
+
 void write_rsg_lines(FILE* f, const rsg_line_t* lines, int n)
 {
     for (int i = 0; i < n; ++i) {
@@ -22,12 +24,12 @@ FILE* open_rsg_output(const char* dir, const char* name)
     std::string path(dir);
     if (!path.empty() && path.back() != '/') path += '/';
     path += name;
-    return fopen(path.c_str(), "w");
+    return open_regular_file(path.c_str(), "w");
 }
 
 bool append_rsg_tail(FILE* out, const char* tail)
 {
-    FILE* in = fopen(tail, "r");
+    FILE* in = open_regular_file(tail, "r");
     if (in == nullptr) return false;
     char piece[1024];
     while (fgets(piece, sizeof(piece), in) != nullptr) fputs(piece, out);

@@ -126,8 +126,10 @@ NaoParse::NaoParse(std::string name)
       step_gaps_told(0),
       side_received(false),
       side_copy(0),
-      hear_form(HEAR_TEAM_BALL)
+      hear_form(HEAR_TEAM_BALL),
+      parsing(false)
 {
+    std::fill(parse_reports, parse_reports + NB_PARSE_REPORTS, 0);
     // Nothing seen before the first vision predicate.
     nv.reset();
     std::fill(step_gaps, step_gaps + STEP_GAPS, SERVER_CYCLE);
@@ -188,12 +190,54 @@ void NaoParse::note_step(double step)
     server_step = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
 }
 
+const char* const NaoParse::parse_report_text[NB_PARSE_REPORTS] = {
+    "(NaoBehavior) unknown joint id!",
+    "(NaoBehavior) could not parse universal joint angle1!",
+    "(NaoBehavior) could not parse universal joint angle2!",
+    "unknown gamestate ?",
+    "nv.nb_player >= MAX_PLAYER_SEEN ",
+    "nv.nb_line >= MAX_LINE_SEEN ",
+    "could not get hear_team ",
+    "could not get hear_time ",
+    "could not get hear_angle ",
+    "could not get hear_message ",
+    "could not get hear time ",
+    "could not get sender ",
+    "could not get message ",
+};
+
+namespace {
+
+// One report's line: its text, with the count when more than one.
+void say_report(const char* text, int count)
+{
+    std::string line = text;
+    if (count > 1) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        line += " (" + std::to_string(count) + " in this message)";
+    }
+    line += '\n';
+    std::cerr << line;
+}
+
+}  // namespace
+
+void NaoParse::report(ParseReport r)
+{
+    if (parsing)
+        ++parse_reports[r];
+    else
+        say_report(parse_report_text[r], 1);
+}
+
 void NaoParse::Parse(const std::string& msg, int /*n*/)
 {
     if (!parser) return;
     const bool again = msg == last_message;
     if (!again) last_message = msg;
     sexp::PredicateList preds = parser->parse(msg);
+    std::fill(parse_reports, parse_reports + NB_PARSE_REPORTS, 0);
+    parsing = true;
     for (const sexp::Node& pred : preds) {
         const std::string& name = pred.name();
         if (name.empty()) continue;
@@ -260,6 +304,9 @@ void NaoParse::Parse(const std::string& msg, int /*n*/)
                 break;
         }
     }
+    parsing = false;
+    for (int r = 0; r < NB_PARSE_REPORTS; ++r)
+        if (parse_reports[r] > 0) say_report(parse_report_text[r], parse_reports[r]);
 }
 
 void NaoParse::ParseHingeJointInfo(const sexp::Node& pred)
@@ -269,7 +316,7 @@ void NaoParse::ParseHingeJointInfo(const sexp::Node& pred)
     sexp::get_value(pred, "n", name);
     std::map<std::string, JointID>::const_iterator it = mJointIDMap.find(name);
     if (it == mJointIDMap.end()) {
-        std::cerr << "(NaoBehavior) unknown joint id!";
+        report(REPORT_UNKNOWN_JOINT);
         return;
     }
     float angle;
@@ -287,16 +334,16 @@ void NaoParse::ParseUniversalJointInfo(const sexp::Node& pred)
     sexp::get_value(pred, "n", name);
     std::map<std::string, JointID>::const_iterator it = mJointIDMap.find(name);
     if (it == mJointIDMap.end()) {
-        std::cerr << "(NaoBehavior) unknown joint id!" << std::endl;
+        report(REPORT_UNKNOWN_JOINT);
         return;
     }
     float a1, a2;
     if (!sexp::get_value(pred, "ax1", a1)) {
-        std::cerr << "(NaoBehavior) could not parse universal joint angle1!" << std::endl;
+        report(REPORT_UJ_ANGLE1);
         return;
     }
     if (!sexp::get_value(pred, "ax2", a2)) {
-        std::cerr << "(NaoBehavior) could not parse universal joint angle2!" << std::endl;
+        report(REPORT_UJ_ANGLE2);
         return;
     }
     UniversalJointSense s;
@@ -328,7 +375,7 @@ void NaoParse::ParseGameState(const sexp::Node& pred)
         if (sexp::get_value(pred, "pm", pm)) {
             if (pm == "unknown") {
                 play_mode = PM_UNKNOWN;
-                std::cerr << "unknown gamestate ?\n";
+                report(REPORT_UNKNOWN_GAMESTATE);
             } else {
                 for (const PlayModeName& m : kPlayModes) {
                     if (pm == m.text) {
@@ -447,7 +494,7 @@ void NaoParse::ParseVisionInfo(const sexp::Node& pred)
                 !read_arm(obj, "llowerarm", p.dist[1], p.azimuth[1], p.elevation[1]))
                 continue;
             if (nv.nb_player >= MAX_PLAYER_SEEN) {
-                std::cerr << "nv.nb_player >= MAX_PLAYER_SEEN \n";
+                report(REPORT_PLAYERS_FULL);
                 continue;
             }
             p.teammate = (team == team_name);
@@ -465,7 +512,7 @@ void NaoParse::ParseVisionInfo(const sexp::Node& pred)
                 !read_polar(lc.next_list(), l.dist[1], l.azimuth[1], l.elevation[1]))
                 continue;
             if (nv.nb_line >= MAX_LINE_SEEN) {
-                std::cerr << "nv.nb_line >= MAX_LINE_SEEN \n";
+                report(REPORT_LINES_FULL);
                 continue;
             }
             nv.line[nv.nb_line++] = l;
@@ -478,19 +525,19 @@ void NaoParse::ParseHearInfo(const sexp::Node& pred)
     sexp::ValueCursor c(&pred);
     std::string team, time, dir, message;
     if (!c.next(team)) {
-        std::cerr << "could not get hear_team \n";
+        report(REPORT_HEAR_TEAM);
         return;
     }
     if (!c.next(time)) {
-        std::cerr << "could not get hear_time \n";
+        report(REPORT_HEAR_TIME);
         return;
     }
     if (!c.next(dir)) {
-        std::cerr << "could not get hear_angle \n";
+        report(REPORT_HEAR_ANGLE);
         return;
     }
     if (!c.next(message)) {
-        std::cerr << "could not get hear_message \n";
+        report(REPORT_HEAR_MESSAGE);
         return;
     }
     if (!hear_active || team != team_name || dir == "self") return;
@@ -508,32 +555,36 @@ void NaoParse::ParseHearInfo(const sexp::Node& pred)
 
 bool NaoParse::ReadHearEcho(const sexp::Node& pred, double& time, std::string& sender, std::string& message)
 {
+    const ParseReport missing = ReadHearEchoValues(pred, time, sender, message);
+    if (missing == NB_PARSE_REPORTS) return true;
+    say_report(parse_report_text[missing], 1);
+    return false;
+}
+
+NaoParse::ParseReport NaoParse::ReadHearEchoValues(const sexp::Node& pred, double& time, std::string& sender,
+                                                   std::string& message)
+{
     // The server labels each heard message with the speaker's team,
     // (hear team time sender message), unless its LabelMessages is off.
     // Neither the team nor a message holds a space, so the number of
     // values tells the two forms apart; the label is skipped.
     const std::size_t labelled = 5;  // name, team, time, sender, message
     sexp::ValueCursor c(&pred, pred.items.size() >= labelled ? 2 : 1);
-    if (!c.next(time)) {
-        std::cerr << "could not get hear time \n";
-        return false;
-    }
-    if (!c.next(sender)) {
-        std::cerr << "could not get sender \n";
-        return false;
-    }
-    if (!c.next(message)) {
-        std::cerr << "could not get message \n";
-        return false;
-    }
-    return true;
+    if (!c.next(time)) return REPORT_ECHO_TIME;
+    if (!c.next(sender)) return REPORT_ECHO_SENDER;
+    if (!c.next(message)) return REPORT_ECHO_MESSAGE;
+    return NB_PARSE_REPORTS;
 }
 
 void NaoParse::ParseHearEcho(const sexp::Node& pred)
 {
     double t;
     std::string sender, message;
-    if (!ReadHearEcho(pred, t, sender, message)) return;
+    const ParseReport missing = ReadHearEchoValues(pred, t, sender, message);
+    if (missing != NB_PARSE_REPORTS) {
+        report(missing);
+        return;
+    }
     if (sender == "self") std::cout << "I said " << message << " at " << t << std::endl;
 }
 

@@ -187,6 +187,33 @@ public:
     enum HearForm { HEAR_TEAM_BALL = 0, HEAR_ECHO = 1 };
     HearForm hear_form;
 
+    // What the parser cannot take from a message is said on standard error,
+    // each kind at most once per parsed message, at its end: a server may
+    // send hundreds of players, lines or unknown joints in one. The line is
+    // the report's text; with more than one, how many follow it.
+    enum ParseReport {
+        REPORT_UNKNOWN_JOINT,  // hinge or universal joint of no known name
+        REPORT_UJ_ANGLE1,
+        REPORT_UJ_ANGLE2,
+        REPORT_UNKNOWN_GAMESTATE,
+        REPORT_PLAYERS_FULL,  // players beyond MAX_PLAYER_SEEN, not stored
+        REPORT_LINES_FULL,    // lines beyond MAX_LINE_SEEN, not stored
+        REPORT_HEAR_TEAM,
+        REPORT_HEAR_TIME,
+        REPORT_HEAR_ANGLE,
+        REPORT_HEAR_MESSAGE,
+        REPORT_ECHO_TIME,
+        REPORT_ECHO_SENDER,
+        REPORT_ECHO_MESSAGE,
+        NB_PARSE_REPORTS
+    };
+    static const char* const parse_report_text[NB_PARSE_REPORTS];
+    // Counts of the message being parsed; a handler called outside Parse
+    // says its report at once.
+    int parse_reports[NB_PARSE_REPORTS];
+    bool parsing;
+    void report(ParseReport r);
+
     explicit NaoParse(std::string team_name);
 
     // Creates the parser and fills the name tables.
@@ -212,6 +239,10 @@ public:
     // as the server labels it; the first value missing is reported ("could
     // not get hear time", "... sender", "... message") and gives false.
     static bool ReadHearEcho(const sexp::Node& pred, double& time, std::string& sender, std::string& message);
+    // The same without the report: NB_PARSE_REPORTS, else the report of the
+    // first value missing.
+    static ParseReport ReadHearEchoValues(const sexp::Node& pred, double& time, std::string& sender,
+                                          std::string& message);
 
     // Angle of a joint in degrees; a joint never perceived reads 0.
     static double GetJointAngleDeg(JointID id);

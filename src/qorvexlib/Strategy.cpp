@@ -7,6 +7,8 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include "fileio/regular_file.h"
+
 namespace qorvexlib {
 
 namespace {
@@ -55,8 +57,14 @@ Strategy::~Strategy() {}
 
 bool Strategy::load(const std::string& file)
 {
+    // Opened here, not by the XML library: a pipe in the file's place must
+    // fail at once, as a missing file does, not wait for a writer.
+    FILE* in = open_regular_file(file.c_str(), "rb");
+    if (!in) return false;
     XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.LoadFile(file.c_str()) != tinyxml2::XML_SUCCESS) return false;
+    const tinyxml2::XMLError loaded = doc.LoadFile(in);
+    std::fclose(in);
+    if (loaded != tinyxml2::XML_SUCCESS) return false;
     const XMLElement* strategy = doc.FirstChildElement("strategy");
     if (!strategy) return false;
 
@@ -123,7 +131,11 @@ bool Strategy::save(const std::string& file)
             pe->InsertEndChild(e);
         }
     }
-    if (doc.SaveFile(file.c_str(), false) != tinyxml2::XML_SUCCESS) return false;
+    FILE* out = open_regular_file(file.c_str(), "w");
+    if (!out) return false;
+    const bool saved =
+        doc.SaveFile(out, false) == tinyxml2::XML_SUCCESS && std::fflush(out) == 0 && !std::ferror(out);
+    if (std::fclose(out) != 0 || !saved) return false;
     m_prefix = parentDir(file);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "qorvexlib/formation.h"
 
 #include "qorvexlib/lua_error.h"
+#include "qorvexlib/script_file.h"
 
 #include <lua.hpp>
 
@@ -80,7 +81,7 @@ bool LuaI<T>::load(const std::string& file)
         m_errMsg = "no Lua state";
         return false;
     }
-    if (luaL_loadfile(m_lua, file.c_str()) != 0) {
+    if (loadScriptFile(m_lua, file.c_str()) != 0) {
         takeError();
         return false;
     }

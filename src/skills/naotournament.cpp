@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "fileio/regular_file.h"
+
 void Nao_ref_Tournament::init(int id_, double start_time_, double x, double y, double angle, double kick_x,
                               double kick_y)
 {
@@ -22,7 +24,7 @@ bool Nao_ref_Tournament::write_log(double time, int n, double ax, double ay, dou
                                    double ba) const
 {
     const std::string name = log_name();
-    FILE* f = std::fopen(name.c_str(), "w");
+    FILE* f = open_regular_file(name.c_str(), "w");
     if (f == nullptr) {
         std::fprintf(stderr, "Nao_ref_Tournament fopen %s FAILED\n", name.c_str());
         return false;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "fileio/regular_file.h"
+
 const char* const playerRoleStrings[NB_PLAYER_ROLES] = {
     "NO_ROLE", "ATT_ROLE", "MID_ROLE", "DEF_ROLE", "GOA_ROLE", "ATT_0", "ATT_1", "ATT_2", "ATT_3",
     "ATT_4",   "ATT_5",    "ATT_6",    "ATT_7",    "ATT_8",    "ATT_9", "MID_0", "MID_1", "MID_2",
@@ -230,7 +232,7 @@ bool strategy::getBoundingBox(int strategyId, int playerId, double& x_min, doubl
 
 bool strategy::save(const char* path) const
 {
-    FILE* f = std::fopen(path, "w");
+    FILE* f = open_regular_file(path, "w");
     if (f == nullptr) {
         debug("save : unable to save %s", path);
         return false;
@@ -299,7 +301,7 @@ int coordinate_of(const char* line)
 
 bool strategy::load(const char* path)
 {
-    FILE* f = std::fopen(path, "r");
+    FILE* f = open_regular_file(path, "r");
     if (f == nullptr) {
         debug("load : unable to load %s", path);
         return false;

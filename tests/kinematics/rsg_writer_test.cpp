@@ -18,6 +18,7 @@
 
 #include "kin_test_util.h"
 #include "kinematics/naoparam.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -298,6 +299,35 @@ TEST_F(DescriptionFiles, UnwritableFileIsReportedAndNothingWritten)
         d.write(missing.c_str());
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), d.open_failure) << d.what;
         EXPECT_FALSE(std::filesystem::exists(missing + d.output)) << d.what;
+    }
+}
+
+// A pipe in the output's place is reported as an output that cannot be
+// opened, and one in the tail's place as a missing tail; a folder for the
+// tail likewise. None waits for another process.
+TEST_F(DescriptionFiles, PipesAndFoldersAreReportedAsFilesThatCannotBeOpened)
+{
+    for (const Description& d : descriptions()) {
+        const std::string output = out.path + d.output;
+        ASSERT_TRUE(put_stand_in(output, StandIn::fifo));
+        {
+            HangGuard guard;
+            ::testing::internal::CaptureStderr();
+            d.write(out.path.c_str());
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), d.open_failure) << d.what;
+        }
+        ASSERT_TRUE(put_stand_in(output, StandIn::missing));
+        TempDir elsewhere;
+        ScopedChdir in(elsewhere.path);
+        for (StandIn tail : {StandIn::folder, StandIn::fifo}) {
+            std::filesystem::create_directories(elsewhere.path + "data-rsg");
+            ASSERT_TRUE(put_stand_in(elsewhere.path + d.tail, tail));
+            HangGuard guard;
+            ::testing::internal::CaptureStderr();
+            d.write(out.path.c_str());
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), d.tail_failure)
+                << d.what << " " << stand_in_name(tail);
+        }
     }
 }
 

@@ -96,8 +96,8 @@ TEST_F(NaoParseTest, SkipsUnknownJointsAndUnreadableAngles)
     testing::internal::CaptureStderr();
     p.Parse("(HJ (n xyz) (ax 5))(HJ (n hj1) (ax nan))(HJ (n hj1) (ax inf))(HJ (n hj1))(HJ (ax 7))", 0);
     std::string err = testing::internal::GetCapturedStderr();
-    // The unknown name and the missing one, each without a newline.
-    EXPECT_EQ(err, "(NaoBehavior) unknown joint id!(NaoBehavior) unknown joint id!");
+    // The unknown name and the missing one: one line for the message.
+    EXPECT_EQ(err, "(NaoBehavior) unknown joint id! (2 in this message)\n");
     EXPECT_DOUBLE_EQ(NaoParse::GetJointAngleDeg(NaoParse::JID_HEAD_1), 10.0);
 }
 
@@ -544,6 +544,50 @@ TEST_F(NaoParseTest, FullTablesStopAt32)
     EXPECT_EQ(p.nv.nb_line, 32);
     EXPECT_NE(err.find("nv.nb_player >= MAX_PLAYER_SEEN \n"), std::string::npos);
     EXPECT_NE(err.find("nv.nb_line >= MAX_LINE_SEEN \n"), std::string::npos);
+}
+
+// A server may send hundreds of objects the parser cannot take in one
+// message: each kind is said once per message, on a line of its own, with
+// how many there were; once again when the message is parsed again (the
+// hear predicate is read only the first time).
+TEST_F(NaoParseTest, HostileMessagesAreReportedOnceALineEach)
+{
+    auto repeat = [](const std::string& s, int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i) r += s;
+        return r;
+    };
+    const std::string players =
+        repeat(" (P (team T) (id 1) (rlowerarm (pol 1 2 3)) (llowerarm (pol 1 2 3)))", 500);
+    const std::string lines = repeat(" (L (pol 1 2 3) (pol 4 5 6))", 500);
+    const struct {
+        const char* name;
+        std::string msg;
+        std::string said;
+        bool said_again = true;
+    } cases[] = {
+        {"players", "(See" + players + ")", "nv.nb_player >= MAX_PLAYER_SEEN (468 in this message)\n"},
+        {"lines", "(See" + lines + ")", "nv.nb_line >= MAX_LINE_SEEN (468 in this message)\n"},
+        {"hinge joints", repeat("(HJ (n xyz) (ax 5))", 200),
+         "(NaoBehavior) unknown joint id! (200 in this message)\n"},
+        {"universal joints", repeat("(UJ (n llj1) (ax1 1))", 200),
+         "(NaoBehavior) could not parse universal joint angle2! (200 in this message)\n"},
+        {"game states", repeat("(GS (t 1) (pm unknown))", 200),
+         "unknown gamestate ? (200 in this message)\n"},
+        {"hear", repeat("(hear Probe)", 200), "could not get hear_time (200 in this message)\n", false},
+        {"all at once", "(HJ (n a) (ax 1))(See" + players + lines + ")" + repeat("(HJ (n xyz) (ax 5))", 199),
+         "(NaoBehavior) unknown joint id! (200 in this message)\n"
+         "nv.nb_player >= MAX_PLAYER_SEEN (468 in this message)\n"
+         "nv.nb_line >= MAX_LINE_SEEN (468 in this message)\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        p.Parse(c.msg, 0);
+        p.Parse(c.msg, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said + (c.said_again ? c.said : "")) << c.name;
+    }
+    EXPECT_EQ(p.nv.nb_player, 32);
+    EXPECT_EQ(p.nv.nb_line, 32);
 }
 
 TEST_F(NaoParseTest, IncompleteOrNonFiniteObjectsAreNotSeen)

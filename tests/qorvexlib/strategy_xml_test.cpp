@@ -10,6 +10,7 @@
 
 #include "qorvexlib/Strategy.h"
 #include "qorvexlib/temp_dir.h"
+#include "support/test_files.h"
 
 using qorvexlib::formation_t;
 using qorvexlib::Strategy;
@@ -263,6 +264,14 @@ TEST(StrategySave, FailureChangesNothing)
     s.setPrefix("kept");
     EXPECT_FALSE(s.save(tmp.file("no/such/dir/out.xml")));
     EXPECT_EQ(s.prefix(), "kept");
+    // Nor does a folder or a pipe in the file's place, and nothing waits
+    // for a pipe's reader.
+    for (StandIn in : {StandIn::folder, StandIn::fifo}) {
+        ASSERT_TRUE(put_stand_in(tmp.file("out.xml"), in));
+        HangGuard guard;
+        EXPECT_FALSE(s.save(tmp.file("out.xml"))) << stand_in_name(in);
+        EXPECT_EQ(s.prefix(), "kept");
+    }
 }
 
 TEST(StrategyFetch, EdgesAndOrder)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -31,6 +32,20 @@ std::string with_long_team_names(std::string msg)
     return msg;
 }
 
+// A recorded message with 500 players and 500 lines in view, and 200
+// hinge joints of no known name: reported once each per message.
+std::string with_hostile_view(std::string msg)
+{
+    std::string view, joints;
+    for (int i = 0; i < 500; ++i)
+        view +=
+            " (P (team x) (id 1) (rlowerarm (pol 3 10 0)) (llowerarm (pol 3 11 0))) (L (pol 4 -40 -8) (pol 7 "
+            "20 -5))";
+    msg.insert(msg.find("(See ") + 4, view);
+    for (int i = 0; i < 200; ++i) joints += "(HJ (n xyz) (ax 5))";
+    return joints + msg;
+}
+
 enum Script {
     CLOSE_AFTER_INIT,       // the first message (no side yet), then the close
     CLOSE_IN_GAME,          // six recorded messages, the side in the third
@@ -39,6 +54,7 @@ enum Script {
     SILENT,                 // nothing at all
     BEYOND_THE_BOUND,       // a length of 16 MiB and one byte
     LONG_VIEW,              // placed, then a view of 437 KB, answered
+    HOSTILE_VIEW,           // placed, then views beyond every table
 };
 
 struct EndCase {
@@ -68,6 +84,7 @@ const EndCase kCases[] = {
      1,
      {"message of 16777217 bytes from the server: more than the 16777216 this agent takes; exit status 1\n"}},
     {"long_view_answered", LONG_VIEW, 1, {kClosedInGame.line}},
+    {"hostile_view_said_once_per_message", HOSTILE_VIEW, 1, {kClosedInGame.line}},
 };
 
 class LinkEnd : public ::testing::TestWithParam<std::tuple<const char*, EndCase>> {
@@ -136,6 +153,12 @@ TEST_P(LinkEnd, IsSaidInOneLineWithItsStatus)
             server.receive_n(1000, 5000);
             break;
         }
+        case HOSTILE_VIEW:
+            for (const std::string& l : lines) ASSERT_TRUE(server.send(l));
+            for (int i = 0; i < 10; ++i) ASSERT_TRUE(server.send(with_hostile_view(lines[3])));
+            server.finish_sending();
+            server.receive_n(1000, 5000);
+            break;
     }
     ASSERT_TRUE(agent.wait(5000)) << agent.stderr_text();
     ASSERT_TRUE(agent.exited()) << "signal " << agent.term_signal();
@@ -147,6 +170,23 @@ TEST_P(LinkEnd, IsSaidInOneLineWithItsStatus)
         << "standard error does not end in\n"
         << last << "but is\n"
         << err;
+    // On lines of their own.
+    EXPECT_TRUE(err.size() == last.size() || err[err.size() - last.size() - 1] == '\n') << err;
+    if (c.script == HOSTILE_VIEW) {
+        // A line per message and kind, each with its count.
+        int reports = 0;
+        std::istringstream in(err);
+        for (std::string l; std::getline(in, l);) {
+            if (l.find("unknown joint id!") == std::string::npos &&
+                l.find("MAX_PLAYER_SEEN") == std::string::npos &&
+                l.find("MAX_LINE_SEEN") == std::string::npos)
+                continue;
+            ++reports;
+            EXPECT_NE(l.find(" in this message)"), std::string::npos) << l;
+        }
+        EXPECT_GE(reports, 3);
+        EXPECT_LE(reports, 3 * 10 * 2);  // ten messages, two think calls each at most
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LinkEnd,

@@ -82,12 +82,17 @@ TEST_F(TournamentLog, InitSetsTheStartAndClearsTheEnd)
 
 TEST_F(TournamentLog, LogThatCannotBeCreatedIsReported)
 {
-    // A directory of the log's name cannot be opened for writing.
-    ASSERT_EQ(mkdir("log_tournament_3.txt", 0755), 0);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(record.endT(25.5, 2, 4.0, 0.5, 0.1));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Nao_ref_Tournament fopen log_tournament_3.txt FAILED\n");
+    // A folder of the log's name cannot be written; a pipe is no log, and
+    // waiting for its reader would stop the player.
+    for (StandIn in : {StandIn::folder, StandIn::fifo}) {
+        ASSERT_TRUE(put_stand_in("log_tournament_3.txt", in));
+        HangGuard guard;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(record.endT(25.5, 2, 4.0, 0.5, 0.1)) << stand_in_name(in);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Nao_ref_Tournament fopen log_tournament_3.txt FAILED\n")
+            << stand_in_name(in);
+    }
 }
 
 }  // namespace

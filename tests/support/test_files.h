@@ -5,6 +5,8 @@
 #define BREVANE_TESTS_SUPPORT_TEST_FILES_H
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -99,6 +101,37 @@ public:
 
 private:
     std::filesystem::path m_dir;
+};
+
+// What stands in a data file's place in the tests of its reader: nothing,
+// a folder, or a named pipe with no process at its other end.
+enum class StandIn { missing, folder, fifo };
+
+inline const char* stand_in_name(StandIn k)
+{
+    return k == StandIn::missing ? "missing" : k == StandIn::folder ? "folder" : "fifo";
+}
+
+// Removes whatever is at path and puts the stand-in there; false when it
+// cannot.
+inline bool put_stand_in(const std::filesystem::path& path, StandIn k)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    if (k == StandIn::folder) return std::filesystem::create_directory(path, ec);
+    if (k == StandIn::fifo) return mkfifo(path.c_str(), 0644) == 0;
+    return !std::filesystem::exists(path, ec);
+}
+
+// Ends the test's process by SIGALRM when the scope lasts `seconds`: a
+// reader that waits in open() for a pipe's writer would otherwise hang the
+// test for good. Reading a file takes milliseconds; the bound is far above.
+class HangGuard {
+public:
+    explicit HangGuard(unsigned seconds = 20) { alarm(seconds); }
+    ~HangGuard() { alarm(0); }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
 };
 
 // Makes `dir` the working directory for its lifetime.

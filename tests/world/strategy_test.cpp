@@ -450,4 +450,24 @@ TEST_F(StrategyFile, UnopenableFilesAreReported)
                             missing + "\n");
 }
 
+// A folder or a pipe in the file's place is reported as a missing file
+// is, and changes nothing; neither waits for another process.
+TEST_F(StrategyFile, FoldersAndPipesAreReportedAsMissingFiles)
+{
+    std::unique_ptr<strategy> st = sample_strategy(5);
+    std::unique_ptr<strategy> before(new strategy(*st));
+    const std::string f = path("roles.txt");
+    for (StandIn in : {StandIn::folder, StandIn::fifo}) {
+        ASSERT_TRUE(put_stand_in(f, in));
+        HangGuard guard;
+        Reports r;
+        EXPECT_FALSE(st->save(f.c_str())) << stand_in_name(in);
+        EXPECT_FALSE(st->load(f.c_str())) << stand_in_name(in);
+        EXPECT_EQ(r.text(),
+                  "strategy::save : unable to save " + f + "\nstrategy::load : unable to load " + f + "\n")
+            << stand_in_name(in);
+        expect_same(*st, *before);
+    }
+}
+
 }  // namespace

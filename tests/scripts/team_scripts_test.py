@@ -466,6 +466,8 @@ class MatchWithoutServerTest(unittest.TestCase):
             self.assertIn("PATH", r.stderr)
             self.assertIn(os.path.join(tmp, ".cache/rcssserver3d/install/bin/rcssserver3d"), r.stderr)
             self.assertFalse(any(n.endswith(".pids") for n in os.listdir(tmp)))
+            # A match refused before anything started leaves no folder.
+            self.assertFalse([n for n in os.listdir(tmp) if n.startswith("match-")])
             # How a newcomer gets a server: the package, the source build
             # into the folder where it is found, and where the README says more.
             for text in ("install rcssserver3d", "SimSpark", "spark, then rcssserver3d",

@@ -16,7 +16,9 @@
 # Each player runs in the background from the source root, its output in
 # player-N.log of the log folder; player-N.status receives its exit status
 # when it ends. The team's process ids are recorded in $BREVANE_LOGS/TEAM.pids
-# for scripts/kill.sh; one start or kill of a team runs at a time. The script
+# (TEAM@net-N.pids in a network namespace other than the machine's own,
+# where players of the same name are a team of their own) for
+# scripts/kill.sh; one start or kill of a team runs at a time. The script
 # returns once every player has connected and its log says the server placed
 # it (exit status 0), or says which did not and why (exit status 1); a team
 # already running, starting or being stopped (the message names the
@@ -71,6 +73,11 @@ if [ -f "$PIDS" ]; then
         alive=$(live_players "$TEAM" "$recorded")
         if [ -n "$alive" ]; then
             echo "start.sh: team $TEAM is already running (players:$alive; see $PIDS); stop it with scripts/kill.sh $TEAM" >&2
+            exit 1
+        fi
+        away=$(live_players "$TEAM" "$recorded" elsewhere)
+        if [ -n "$away" ]; then
+            echo "start.sh: the record $PIDS names players of $TEAM that run in another network namespace (players:$away), against a server of their own; start the team here with another BREVANE_LOGS" >&2
             exit 1
         fi
         rm -f "$PIDS"   # a record of players that have all ended

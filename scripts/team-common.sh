@@ -41,12 +41,46 @@ check_team_name() {
     fi
 }
 
-pid_file() { echo "$LOGS/$1.pids"; }
+# The network namespace of this shell. Port 3100 of another namespace is
+# another server, and players of the same name there another team: the
+# machine's own namespace keeps the plain TEAM.pids and TEAM.lock, another
+# one (unshare -n, ip netns exec) names its own TEAM@net-N.pids and
+# TEAM@net-N.lock ('@' is in no team name). The machine's own is that of
+# the furthest ancestor whose namespace this shell may read (process 1's
+# is not readable from every namespace, nor without root): a namespace
+# made for a match has its maker outside it. With no ancestor readable,
+# a shell outside the first user namespace is taken to be in one made
+# without root (unshare -rn).
+OWN_NET=$(readlink /proc/self/ns/net 2>/dev/null || true)
+net_tag() {
+    local top="" p=$$ stat ppid net
+    [ -n "$OWN_NET" ] || return 0
+    while [ "$p" -gt 1 ]; do
+        stat=$(cat "/proc/$p/stat" 2>/dev/null) || break
+        read -r _ ppid _ <<< "${stat##*) }"
+        [ "${ppid:-0}" -gt 0 ] 2>/dev/null || break
+        net=$(readlink "/proc/$ppid/ns/net" 2>/dev/null) || break
+        top=$net
+        p=$ppid
+    done
+    if [ -z "$top" ]; then
+        # The first user namespace's fixed number (since Linux 3.8).
+        [ "$(readlink /proc/self/ns/user 2>/dev/null || true)" != "user:[4026531837]" ] || return 0
+    elif [ "$top" = "$OWN_NET" ]; then
+        return 0
+    fi
+    local n=${OWN_NET#net:[}
+    echo "@net-${n%]}"
+}
+NET_TAG=$(net_tag)
 
-# One start.sh or kill.sh of a team at a time: each holds this file locked
-# (flock) while it reads or writes the team's record, and writes into it
-# who it is, for the one refused or kept waiting to name.
-lock_file() { echo "$LOGS/$1.lock"; }
+pid_file() { echo "$LOGS/$1$NET_TAG.pids"; }
+
+# One start.sh or kill.sh of a team at a time (in a network namespace):
+# each holds this file locked (flock) while it reads or writes the team's
+# record, and writes into it who it is, for the one refused or kept
+# waiting to name.
+lock_file() { echo "$LOGS/$1$NET_TAG.lock"; }
 
 # hold_lock FILE SCRIPT: once SCRIPT holds lock FILE (fd 9), it names itself
 # there until it ends.
@@ -128,37 +162,50 @@ read_record() {
 }
 
 # True when process $1 is player $2 of team $3 as start.sh started it (any
-# number when $2 is empty): a recorded id may belong to another program by
-# now.
+# number when $2 is empty), in this network namespace: a recorded id may
+# belong to another program by now, and one of another namespace plays
+# against a server of its own. With $4 = elsewhere: the same player, in
+# another namespace.
 is_player() {
-    local cmd
+    local cmd net
     cmd=$(tr "\0" "\n" 2>/dev/null < "/proc/$1/cmdline") || return 1
     case "$(echo "$cmd" | head -n 1)" in */brevane|*/brevane-b) ;; *) return 1 ;; esac
-    echo "$cmd" | grep -qxF -- "--team=$3" && { [ -z "$2" ] || echo "$cmd" | grep -qxF -- "--num=$2"; }
+    echo "$cmd" | grep -qxF -- "--team=$3" && { [ -z "$2" ] || echo "$cmd" | grep -qxF -- "--num=$2"; } || return 1
+    net=$(readlink "/proc/$1/ns/net" 2>/dev/null || true)
+    if [ "${4:-}" = elsewhere ]; then
+        [ -n "$net" ] && [ "$net" != "$OWN_NET" ]
+    else
+        [ "$net" = "$OWN_NET" ]
+    fi
 }
 
 # The recorded players of team $1 (record lines $2) still running, as " N"
-# each.
+# each: in this network namespace, or with $3 = elsewhere in another one.
 live_players() {
     local n pid log out=""
     while read -r n pid log; do
-        [ -z "$n" ] || ! is_player "$pid" "$n" "$1" || out="$out $n"
+        [ -z "$n" ] || ! is_player "$pid" "$n" "$1" "${3:-}" || out="$out $n"
     done <<< "$2"
     echo "$out"
 }
 
 # Every process running as a player of team $1, whoever started it and
 # whatever record names it: "PID N" lines, from the command lines. Only
-# those of this network namespace: a match in a namespace of its own plays
-# against a server of its own, where the same names are a team of their own.
+# those of this network namespace (with $2 = elsewhere, only those of
+# another one): a match in a namespace of its own plays against a server of
+# its own, where the same names are a team of their own.
 team_processes() {
-    local dir arg num team argv=() own_net
-    own_net=$(readlink /proc/self/ns/net 2>/dev/null || true)
+    local dir arg num team argv=() net
     # The command line first: reading it forks nothing, and few pass.
     for dir in /proc/[0-9]*; do
         mapfile -d "" -t argv 2>/dev/null < "$dir/cmdline" || continue
         case "${argv[0]:-}" in */brevane|*/brevane-b) ;; *) continue ;; esac
-        [ "$(readlink "$dir/ns/net" 2>/dev/null || true)" = "$own_net" ] || continue
+        net=$(readlink "$dir/ns/net" 2>/dev/null || true)
+        if [ "${2:-}" = elsewhere ]; then
+            [ -n "$net" ] && [ "$net" != "$OWN_NET" ] || continue
+        else
+            [ "$net" = "$OWN_NET" ] || continue
+        fi
         num="" team=""
         for arg in "${argv[@]:1}"; do
             case "$arg" in

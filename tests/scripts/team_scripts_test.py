@@ -12,7 +12,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import fake_player  # noqa: E402
 import fake_server  # noqa: E402
-from script_runs import ROOT, live, read_record, run, team_players, wait_for_status, write_record  # noqa: E402
+from script_runs import ROOT, live, own_netns, read_record, run, team_players, wait_for_status, write_record  # noqa: E402
 
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import simserver  # noqa: E402
@@ -414,15 +414,86 @@ class StandInTeamTest(unittest.TestCase):
             r = run("kill.sh", team, env=self.env)
             self.assertEqual(r.returncode, 1)
             self.assertIn("is not running (no record", r.stderr)
+            self.assertIn("players of %s run in another one (pids: %d)" % (team, apart.pid), r.stderr)
             r = self.start(team, players=1)
             self.assertEqual(r.returncode, 0, r.stderr)
             r = run("kill.sh", team, env=self.env)
             self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
             self.assertIn("stopped 1 players of %s" % team, r.stdout)
             self.assertEqual(list(team_players(team)), [apart.pid])
+            # A record here that names it (two namespaces' records of one
+            # name): not this namespace's to stop, nor to replace.
+            write_record(self.logs, team, {1: (apart.pid, os.path.join(self.tmp, "elsewhere", "player-1.log"))})
+            with open(self.record_path(team)) as f:
+                record = f.read()
+            for script, args, said in (("kill.sh", (team,), "kill.sh: team %s runs in another network namespace" % team),
+                                       ("start.sh", (self.server.host, team), "start.sh: the record %s names players"
+                                        " of %s that run in another network namespace" % (self.record_path(team), team))):
+                r = run(script, *args, env=dict(self.env, BREVANE_PLAYERS="1"))
+                self.assertEqual((r.returncode, len(r.stderr.splitlines())), (1, 1), (script, r.stdout + r.stderr))
+                self.assertIn(said, r.stderr)
+                self.assertEqual(list(team_players(team)), [apart.pid])
+                with open(self.record_path(team)) as f:
+                    self.assertEqual(f.read(), record)
         finally:
             apart.kill()
             apart.wait()
+
+    def test_a_team_started_in_another_network_namespace(self):
+        # Started there with a server of its own, and stopped there: a
+        # kill.sh here stops nothing of it, and a start here is not refused
+        # for it; each namespace keeps a record of its own.
+        netns, why = own_netns()
+        if netns is None:
+            self.skipTest(why)
+        team = self.team("Apart2")
+        there = os.path.join(self.tmp, "there")
+        script = ('"$1/bin/rcssserver3d" >/dev/null &\n'
+                  'until (exec 3<>/dev/tcp/127.0.0.1/3200) 2>/dev/null; do sleep 0.05; done\n'
+                  'scripts/start.sh 127.0.0.1 "$2" >"$3.start" 2>&1; echo $? >"$3.started"\n'
+                  'while [ ! -e "$3.go" ]; do sleep 0.05; done\n'
+                  'scripts/kill.sh "$2" >"$3.kill" 2>&1; echo $? >"$3.killed"\n'
+                  'kill %1')
+        apart = subprocess.Popen(netns + ["bash", "-c", script, "there",
+                                          fake_server.install_sim(os.path.join(self.tmp, "sim")), team, there],
+                                 env=dict(os.environ, **self.env, BREVANE_PLAYERS="1"), cwd=ROOT)
+
+        def said(what, timeout=30):
+            deadline = time.monotonic() + timeout
+            while not os.path.exists(there + what) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            with open(there + what) as f:
+                return f.read().strip()
+
+        try:
+            self.assertEqual(said(".started"), "0", said(".start"))
+            [pid] = team_players(team)
+            [name] = [n for n in os.listdir(self.logs) if n.startswith(team) and n.endswith(".pids")]
+            with open(os.path.join(self.logs, name)) as f:
+                record = f.read()
+            r = run("kill.sh", team, env=self.env)
+            self.assertEqual((r.returncode, len(r.stderr.splitlines())), (1, 1), r.stdout + r.stderr)
+            self.assertIn("kill.sh: team {0} is not running (no record {1}) in this network namespace; players of {0}"
+                          " run in another one (pids: {2})".format(team, self.record_path(team), pid), r.stderr)
+            self.assertTrue(name.startswith(team + "@net-"), name)
+            self.assertEqual(self.start(team, players=1).returncode, 0)
+            r = run("kill.sh", team, env=self.env)
+            self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+            self.assertIn("stopped 1 players of " + team, r.stdout)
+            self.assertEqual(list(team_players(team)), [pid])
+            with open(os.path.join(self.logs, name)) as f:
+                self.assertEqual(f.read(), record)
+            open(there + ".go", "w").close()
+            self.assertEqual(said(".killed"), "0", said(".kill"))
+            self.assertIn("stopped 1 players of " + team, said(".kill"))
+            self.assertEqual(team_players(team), {})
+        finally:
+            open(there + ".go", "w").close()
+            try:
+                apart.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                apart.kill()
+                apart.wait()
 
     def test_players_the_server_does_not_place(self):
         third, second, first = self.team("Three"), self.team("Two"), self.team("One")

@@ -5,10 +5,11 @@
 #
 # TEAM defaults to the program's own team name, Qorvex-SIM. Only the process
 # ids recorded in $BREVANE_LOGS/TEAM.pids (default logs/; TEAM@net-N.pids
-# in a network namespace other than the machine's own) are signalled, and
-# each only while it still is that player, of this network namespace:
-# first SIGINT (the player ends after its cycle), after 5 s SIGTERM. A team
-# of the name in another namespace is named, not stopped. A record that cannot be read whole
+# where that is the record of a team of the name in another network
+# namespace) are signalled, and each only while it still is that player,
+# of this namespace: first SIGINT (the player ends after its cycle), after
+# 5 s SIGTERM. A team of the name in another namespace, with a server of
+# its own, is named, not stopped. A record that cannot be read whole
 # is left in place, and the team's players are found by their command lines
 # instead. A kill.sh during a start of the team (start.sh holds the team's
 # lock from its first checks, through a build of the program, to its
@@ -62,6 +63,8 @@ if { exec 9<>"$LOCK"; } 2>/dev/null || { exec 9<"$LOCK"; } 2>/dev/null; then
     fi
     hold_lock "$LOCK" kill.sh
 fi
+# Which record is this namespace's, as the start that held the lock left it.
+PIDS=$(pid_file "$TEAM")
 [ -f "$PIDS" ] || not_running "no record $PIDS"
 
 # The players to stop, "PID:N" each: the live ones of a whole record; for a
@@ -73,9 +76,8 @@ if recorded=$(read_record "$PIDS"); then
                   [ -z "$n" ] || ! is_player "$pid" "$n" "$TEAM" || printf ' %s:%s' "$pid" "$n"
               done <<< "$recorded")
     if [ -z "$targets" ]; then
-        # A record of another namespace's team (one where the records of
-        # two namespaces share a name): its players are not ended, and the
-        # record stays for a kill.sh there.
+        # The record of a team of the name in another namespace: its
+        # players have not ended, and the record stays for a kill.sh there.
         away=$(live_players "$TEAM" "$recorded" elsewhere)
         if [ -n "$away" ]; then
             echo "kill.sh: team $TEAM runs in another network namespace (players:$away of the record $PIDS), against a server of its own: stop it there; the record is left in place" >&2

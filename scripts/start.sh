@@ -16,8 +16,8 @@
 # Each player runs in the background from the source root, its output in
 # player-N.log of the log folder; player-N.status receives its exit status
 # when it ends. The team's process ids are recorded in $BREVANE_LOGS/TEAM.pids
-# (TEAM@net-N.pids in a network namespace other than the machine's own,
-# where players of the same name are a team of their own) for
+# (TEAM@net-N.pids where that is the record of a team of the name running in
+# another network namespace, against a server of its own) for
 # scripts/kill.sh; one start or kill of a team runs at a time. The script
 # returns once every player has connected and its log says the server placed
 # it (exit status 0), or says which did not and why (exit status 1); a team
@@ -56,7 +56,6 @@ if [ -z "$HOST" ] || [[ "$HOST" == *[[:space:]]* ]]; then
 fi
 
 make_folder start.sh BREVANE_LOGS "$LOGS"
-PIDS=$(pid_file "$TEAM")
 LOCK=$(lock_file "$TEAM")
 if ! { exec 9>>"$LOCK"; } 2>/dev/null; then
     echo "start.sh: cannot write the team's lock $LOCK: the folder $LOGS (BREVANE_LOGS) takes no new file" >&2
@@ -67,24 +66,30 @@ if ! flock -n 9; then
     exit 1
 fi
 hold_lock "$LOCK" start.sh
+# The record this start writes: TEAM.pids, or this network namespace's own
+# where TEAM.pids is the record of a team of the name running in another
+# namespace, against a server of its own. A record whose players have all
+# ended is removed.
+PIDS=$LOGS/$TEAM.pids
 damaged=""
-if [ -f "$PIDS" ]; then
-    if recorded=$(read_record "$PIDS"); then
+for rec in "$(own_pid_file "$TEAM")" "$LOGS/$TEAM.pids"; do
+    [ -f "$rec" ] || continue
+    if recorded=$(read_record "$rec"); then
         alive=$(live_players "$TEAM" "$recorded")
         if [ -n "$alive" ]; then
-            echo "start.sh: team $TEAM is already running (players:$alive; see $PIDS); stop it with scripts/kill.sh $TEAM" >&2
+            echo "start.sh: team $TEAM is already running (players:$alive; see $rec); stop it with scripts/kill.sh $TEAM" >&2
             exit 1
         fi
-        away=$(live_players "$TEAM" "$recorded" elsewhere)
-        if [ -n "$away" ]; then
-            echo "start.sh: the record $PIDS names players of $TEAM that run in another network namespace (players:$away), against a server of their own; start the team here with another BREVANE_LOGS" >&2
-            exit 1
+        if [ -n "$(live_players "$TEAM" "$recorded" elsewhere)" ]; then
+            PIDS=$(own_pid_file "$TEAM")
+        else
+            rm -f "$rec"
         fi
-        rm -f "$PIDS"   # a record of players that have all ended
-    else
+    elif [ -z "$damaged" ]; then
         damaged=$recorded
+        PIDS=$rec
     fi
-fi
+done
 # Players of the name that no whole record names: a damaged record's, or
 # a start with another BREVANE_LOGS. A second team of one name is never
 # placed by the server.

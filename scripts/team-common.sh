@@ -42,45 +42,31 @@ check_team_name() {
 }
 
 # The network namespace of this shell. Port 3100 of another namespace is
-# another server, and players of the same name there another team: the
-# machine's own namespace keeps the plain TEAM.pids and TEAM.lock, another
-# one (unshare -n, ip netns exec) names its own TEAM@net-N.pids and
-# TEAM@net-N.lock ('@' is in no team name). The machine's own is that of
-# the furthest ancestor whose namespace this shell may read (process 1's
-# is not readable from every namespace, nor without root): a namespace
-# made for a match has its maker outside it. With no ancestor readable,
-# a shell outside the first user namespace is taken to be in one made
-# without root (unshare -rn).
+# another server, and players of the same name there another team: a team
+# is recorded in TEAM.pids, unless that is the record of a team of the name
+# running in another namespace; then in TEAM@net-N.pids, N this
+# namespace's number ('@' is in no team name).
 OWN_NET=$(readlink /proc/self/ns/net 2>/dev/null || true)
-net_tag() {
-    local top="" p=$$ stat ppid net
-    [ -n "$OWN_NET" ] || return 0
-    while [ "$p" -gt 1 ]; do
-        stat=$(cat "/proc/$p/stat" 2>/dev/null) || break
-        read -r _ ppid _ <<< "${stat##*) }"
-        [ "${ppid:-0}" -gt 0 ] 2>/dev/null || break
-        net=$(readlink "/proc/$ppid/ns/net" 2>/dev/null) || break
-        top=$net
-        p=$ppid
-    done
-    if [ -z "$top" ]; then
-        # The first user namespace's fixed number (since Linux 3.8).
-        [ "$(readlink /proc/self/ns/user 2>/dev/null || true)" != "user:[4026531837]" ] || return 0
-    elif [ "$top" = "$OWN_NET" ]; then
-        return 0
-    fi
+
+# own_pid_file TEAM: this namespace's record of its own.
+own_pid_file() {
     local n=${OWN_NET#net:[}
-    echo "@net-${n%]}"
+    if [ -n "$OWN_NET" ]; then echo "$LOGS/$1@net-${n%]}.pids"; else echo "$LOGS/$1.pids"; fi
 }
-NET_TAG=$(net_tag)
 
-pid_file() { echo "$LOGS/$1$NET_TAG.pids"; }
+# pid_file TEAM: the record of TEAM for this namespace, its own where it
+# has one.
+pid_file() {
+    local own
+    own=$(own_pid_file "$1")
+    if [ -e "$own" ]; then echo "$own"; else echo "$LOGS/$1.pids"; fi
+}
 
-# One start.sh or kill.sh of a team at a time (in a network namespace):
-# each holds this file locked (flock) while it reads or writes the team's
-# record, and writes into it who it is, for the one refused or kept
-# waiting to name.
-lock_file() { echo "$LOGS/$1$NET_TAG.lock"; }
+# One start.sh or kill.sh of a team at a time (of every network namespace:
+# which record is whose is decided under it): each holds this file locked
+# (flock) while it reads or writes the team's record, and writes into it
+# who it is, for the one refused or kept waiting to name.
+lock_file() { echo "$LOGS/$1.lock"; }
 
 # hold_lock FILE SCRIPT: once SCRIPT holds lock FILE (fd 9), it names itself
 # there until it ends.

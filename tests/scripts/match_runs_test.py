@@ -19,7 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import fake_player  # noqa: E402
 import fake_server  # noqa: E402
-from script_runs import ROOT, own_netns  # noqa: E402
+from script_runs import ROOT, own_netns, run, team_players  # noqa: E402
 
 MATCH = os.path.join(ROOT, "scripts", "match.sh")
 
@@ -238,6 +238,35 @@ class StandInMatchTest(unittest.TestCase):
                 else:
                     self.assertEqual(folders, [])
                 self.assert_nothing_left()
+
+    def test_a_team_of_the_name_in_another_namespace(self):
+        # A team started here, against a server here, with the name of the
+        # match's left team: the match plays and stops its own team only.
+        left = self.teams()[1]
+        server = fake_server.FakeServer()
+        try:
+            env = dict(self.env, FAKE_SERVER=server.host, BREVANE_PLAYERS="1")
+            r = run("start.sh", server.host, left, env=env)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with open(os.path.join(self.logs, left + ".pids")) as f:
+                record = f.read()
+            [pid] = team_players(left)
+            p = self.match("--seconds", "3", *self.teams(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           text=True)
+            out, err = p.communicate(timeout=60)
+            self.assertEqual(p.returncode, 0, out + err)
+            [folder] = self.folders()
+            self.assertEqual(self.result(folder)["teams"][0]["team"], left)
+            self.assertEqual(list(team_players(left)), [pid])
+            self.assertEqual(team_players(self.teams()[3]), {})
+            with open(os.path.join(self.logs, left + ".pids")) as f:
+                self.assertEqual(f.read(), record)
+            self.assertEqual([n for n in os.listdir(self.logs) if n.endswith(".pids")], [left + ".pids"])
+            r = run("kill.sh", left, env=env)
+            self.assertEqual(r.returncode, 0, r.stderr)
+        finally:
+            server.close()
+        self.assert_nothing_left()
 
 
 if __name__ == "__main__":

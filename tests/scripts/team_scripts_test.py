@@ -421,28 +421,14 @@ class StandInTeamTest(unittest.TestCase):
             self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
             self.assertIn("stopped 1 players of %s" % team, r.stdout)
             self.assertEqual(list(team_players(team)), [apart.pid])
-            # A record here that names it (two namespaces' records of one
-            # name): not this namespace's to stop, nor to replace.
-            write_record(self.logs, team, {1: (apart.pid, os.path.join(self.tmp, "elsewhere", "player-1.log"))})
-            with open(self.record_path(team)) as f:
-                record = f.read()
-            for script, args, said in (("kill.sh", (team,), "kill.sh: team %s runs in another network namespace" % team),
-                                       ("start.sh", (self.server.host, team), "start.sh: the record %s names players"
-                                        " of %s that run in another network namespace" % (self.record_path(team), team))):
-                r = run(script, *args, env=dict(self.env, BREVANE_PLAYERS="1"))
-                self.assertEqual((r.returncode, len(r.stderr.splitlines())), (1, 1), (script, r.stdout + r.stderr))
-                self.assertIn(said, r.stderr)
-                self.assertEqual(list(team_players(team)), [apart.pid])
-                with open(self.record_path(team)) as f:
-                    self.assertEqual(f.read(), record)
         finally:
             apart.kill()
             apart.wait()
 
     def test_a_team_started_in_another_network_namespace(self):
-        # Started there with a server of its own, and stopped there: a
-        # kill.sh here stops nothing of it, and a start here is not refused
-        # for it; each namespace keeps a record of its own.
+        # Started there first, with a server of its own, and stopped there:
+        # a kill.sh here stops nothing of it and leaves its record, and a
+        # start here is not refused for it but recorded apart.
         netns, why = own_netns()
         if netns is None:
             self.skipTest(why)
@@ -465,28 +451,39 @@ class StandInTeamTest(unittest.TestCase):
             with open(there + what) as f:
                 return f.read().strip()
 
+        def records():
+            out = {}
+            for name in os.listdir(self.logs):
+                if name.startswith(team) and name.endswith(".pids"):
+                    with open(os.path.join(self.logs, name)) as f:
+                        out[name] = f.read()
+            return out
+
         try:
             self.assertEqual(said(".started"), "0", said(".start"))
             [pid] = team_players(team)
-            [name] = [n for n in os.listdir(self.logs) if n.startswith(team) and n.endswith(".pids")]
-            with open(os.path.join(self.logs, name)) as f:
-                record = f.read()
+            theirs = records()
+            self.assertEqual(list(theirs), [team + ".pids"])
             r = run("kill.sh", team, env=self.env)
             self.assertEqual((r.returncode, len(r.stderr.splitlines())), (1, 1), r.stdout + r.stderr)
-            self.assertIn("kill.sh: team {0} is not running (no record {1}) in this network namespace; players of {0}"
-                          " run in another one (pids: {2})".format(team, self.record_path(team), pid), r.stderr)
-            self.assertTrue(name.startswith(team + "@net-"), name)
-            self.assertEqual(self.start(team, players=1).returncode, 0)
+            self.assertIn("kill.sh: team %s runs in another network namespace (players: 1 of the record %s)"
+                          % (team, self.record_path(team)), r.stderr)
+            self.assertEqual(list(team_players(team)), [pid])
+            self.assertEqual(records(), theirs)
+            r = self.start(team, players=1)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            [ours] = set(records()) - set(theirs)
+            self.assertRegex(ours, r"^%s@net-\d+\.pids$" % team)
             r = run("kill.sh", team, env=self.env)
             self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
             self.assertIn("stopped 1 players of " + team, r.stdout)
             self.assertEqual(list(team_players(team)), [pid])
-            with open(os.path.join(self.logs, name)) as f:
-                self.assertEqual(f.read(), record)
+            self.assertEqual(records(), theirs)
             open(there + ".go", "w").close()
             self.assertEqual(said(".killed"), "0", said(".kill"))
             self.assertIn("stopped 1 players of " + team, said(".kill"))
             self.assertEqual(team_players(team), {})
+            self.assertEqual(records(), {})
         finally:
             open(there + ".go", "w").close()
             try:

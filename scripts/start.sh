@@ -10,7 +10,8 @@
 #   BREVANE_PLAYERS  how many players, numbers 1 to N (default 11)
 #   BREVANE_LOGS     folder of the logs and of the team records (default logs/)
 #   BREVANE_LOG_DIR  folder of this start's player logs, one team's only
-#                    (default $BREVANE_LOGS/TEAM-YYYYmmdd-HHMMSS)
+#                    (default $BREVANE_LOGS/TEAM-YYYYmmdd-HHMMSS, a new one:
+#                    -2, -3... after it when that is taken)
 #   BUILD_DIR        build folder of the programs (default build)
 #
 # Each player runs in the background from the source root, its output in
@@ -104,7 +105,19 @@ elif [ -n "$damaged" ]; then
     echo "start.sh: the record $PIDS was damaged ($damaged); no player of $TEAM runs, so a new one replaces it" >&2
 fi
 
-LOG_DIR=${BREVANE_LOG_DIR:-$LOGS/$TEAM-$(date +%Y%m%d-%H%M%S)}
+LOG_DIR=${BREVANE_LOG_DIR:-}
+if [ -z "$LOG_DIR" ]; then
+    # A folder of its own: a start of the team in the same second (after a
+    # kill, or in another network namespace while that team runs) takes
+    # the next name. The team's lock keeps two starts from one name.
+    base=$LOGS/$TEAM-$(date +%Y%m%d-%H%M%S)
+    LOG_DIR=$base
+    n=1
+    while [ -e "$LOG_DIR" ]; do
+        n=$((n + 1))
+        LOG_DIR=$base-$n
+    done
+fi
 make_folder start.sh BREVANE_LOG_DIR "$LOG_DIR"
 LOG_DIR=$(cd "$LOG_DIR" && pwd)
 # A log folder is one team's: a second team's start there would empty the

@@ -309,6 +309,29 @@ class StandInTeamTest(unittest.TestCase):
         self.assertEqual(self.start(first, players=1, **shared).returncode, 0)
         self.assert_stopped_all(first, 1)
 
+    def test_a_default_log_folder_is_a_new_one(self):
+        # Folders of the team's name for this second and the next ones
+        # (another start's, of this namespace or another): the start takes
+        # a folder of its own next to them.
+        team = self.team("Fresh")
+        now = time.time()
+        taken = [os.path.join(self.logs, team + time.strftime("-%Y%m%d-%H%M%S", time.localtime(now + i)))
+                 for i in range(4)]
+        for folder in taken:
+            os.makedirs(folder)
+            for name, text in (("team", team + "\n"), ("player-1.log", "its log\n")):
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write(text)
+        r = self.start(team, players=1)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        used = r.stdout.split("logs in ")[1].split(";")[0]
+        self.assertIn(used, [folder + "-2" for folder in taken])
+        for folder in taken:
+            self.assertEqual(sorted(os.listdir(folder)), ["player-1.log", "team"])
+            with open(os.path.join(folder, "player-1.log")) as f:
+                self.assertEqual(f.read(), "its log\n")
+        self.assert_stopped_all(team, 1)
+
     def test_a_server_that_sends_nothing_is_named(self):
         team = self.team("Unheard")
         self.server.close()

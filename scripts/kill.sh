@@ -15,8 +15,9 @@
 # lock from its first checks, through a build of the program, to its
 # end) waits for the start to finish, then stops every player it started.
 # Exit status 0 when every player has stopped, 1 when the team was
-# not running, a player did not stop or players of the team run that the
-# record does not name, 2 for bad arguments.
+# not running (in this network namespace), a player did not stop or
+# players of the team run that the record does not name, 2 for bad
+# arguments.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/team-common.sh

@@ -74,7 +74,9 @@ class Listener:
             self.serve(conn)
 
     def serve(self, conn):
-        raise NotImplementedError
+        """By default a reader and a sender of its own for each connection."""
+        threading.Thread(target=self._read, args=(conn,), daemon=True).start()
+        threading.Thread(target=self._send, args=(conn,), daemon=True).start()
 
     def close(self):
         self.stopping = True
@@ -105,8 +107,7 @@ class FakeServer(Listener):
     def serve(self, conn):
         with self.lock:
             self.connections += 1
-        threading.Thread(target=self._read, args=(conn,), daemon=True).start()
-        threading.Thread(target=self._send, args=(conn,), daemon=True).start()
+        super().serve(conn)
 
     def _read(self, conn):
         try:
@@ -182,10 +183,6 @@ class MonitorPort(Listener):
         self.play_mode = 3 if start > 0 else 0   # PlayOn, BeforeKickOff
         super().__init__(sock)
         threading.Thread(target=self._tick, daemon=True).start()
-
-    def serve(self, conn):
-        threading.Thread(target=self._read, args=(conn,), daemon=True).start()
-        threading.Thread(target=self._send, args=(conn,), daemon=True).start()
 
     def _read(self, conn):
         try:

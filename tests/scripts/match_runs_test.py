@@ -137,8 +137,9 @@ class StandInMatchTest(unittest.TestCase):
                     lines = [p.stdout.readline() for _ in range(2)]
                     self.assertTrue(lines[1], lines)
                     if "Ctrl-C" in how:
-                        while not p.stdout.readline().startswith(b"kick-off:"):
-                            pass
+                        for line in p.stdout:
+                            if line.startswith(b"kick-off:"):
+                                break
                     p.stdout.close()
                     if "Ctrl-C" in how:
                         time.sleep(0.5)

@@ -4,16 +4,20 @@
 #   scripts/kill.sh [TEAM]
 #
 # TEAM defaults to the program's own team name, Qorvex-SIM. Only the process
-# ids recorded in $BREVANE_LOGS/TEAM.pids (default logs/) are signalled, and
-# each only while it still is that player: first SIGINT (the player ends
-# after its cycle), after 5 s SIGTERM. A record that cannot be read whole
+# ids recorded in $BREVANE_LOGS/TEAM.pids (default logs/; TEAM@net-N.pids
+# where that is the record of a team of the name in another network
+# namespace) are signalled, and each only while it still is that player,
+# of this namespace: first SIGINT (the player ends after its cycle), after
+# 5 s SIGTERM. A team of the name in another namespace, with a server of
+# its own, is named, not stopped. A record that cannot be read whole
 # is left in place, and the team's players are found by their command lines
 # instead. A kill.sh during a start of the team (start.sh holds the team's
 # lock from its first checks, through a build of the program, to its
 # end) waits for the start to finish, then stops every player it started.
 # Exit status 0 when every player has stopped, 1 when the team was
-# not running, a player did not stop or players of the team run that the
-# record does not name, 2 for bad arguments.
+# not running (in this network namespace), a player did not stop or
+# players of the team run that the record does not name, 2 for bad
+# arguments.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/team-common.sh
@@ -28,12 +32,19 @@ PIDS=$(pid_file "$TEAM")
 others() { team_processes "$TEAM" | awk '{printf " %s", $1}'; }
 
 # Ends kill.sh (status 1) when no player of the record runs, $1 saying why;
-# players of the name that run all the same are named.
+# players of the name that run all the same are named, and those of
+# another network namespace, which play against a server of their own and
+# are not this one's to stop.
 not_running() {
-    local elsewhere
+    local elsewhere away
     elsewhere=$(others)
     if [ -n "$elsewhere" ]; then
         echo "kill.sh: team $TEAM: $1, yet players of $TEAM run that no record here names (pids:$elsewhere), started with another BREVANE_LOGS or by hand" >&2
+        exit 1
+    fi
+    away=$(team_processes "$TEAM" elsewhere | awk '{printf " %s", $1}')
+    if [ -n "$away" ]; then
+        echo "kill.sh: team $TEAM is not running ($1) in this network namespace; players of $TEAM run in another one (pids:$away), against a server of their own: stop them there" >&2
     else
         echo "kill.sh: team $TEAM is not running ($1)" >&2
     fi
@@ -53,6 +64,8 @@ if { exec 9<>"$LOCK"; } 2>/dev/null || { exec 9<"$LOCK"; } 2>/dev/null; then
     fi
     hold_lock "$LOCK" kill.sh
 fi
+# Which record is this namespace's, as the start that held the lock left it.
+PIDS=$(pid_file "$TEAM")
 [ -f "$PIDS" ] || not_running "no record $PIDS"
 
 # The players to stop, "PID:N" each: the live ones of a whole record; for a
@@ -64,6 +77,13 @@ if recorded=$(read_record "$PIDS"); then
                   [ -z "$n" ] || ! is_player "$pid" "$n" "$TEAM" || printf ' %s:%s' "$pid" "$n"
               done <<< "$recorded")
     if [ -z "$targets" ]; then
+        # The record of a team of the name in another namespace: its
+        # players have not ended, and the record stays for a kill.sh there.
+        away=$(live_players "$TEAM" "$recorded" elsewhere)
+        if [ -n "$away" ]; then
+            echo "kill.sh: team $TEAM runs in another network namespace (players:$away of the record $PIDS), against a server of its own: stop it there; the record is left in place" >&2
+            exit 1
+        fi
         rm -f "$PIDS"
         not_running "its recorded players have all ended"
     fi

@@ -2,12 +2,15 @@
 scripts/start.sh, kick-offs through the monitor port, a progress line while
 it runs, and the result with per-team figures at its end (see match.sh)."""
 import argparse
+import errno
 import gzip
 import json
 import math
 import os
 import re
+import shutil
 import signal
+import socket
 import subprocess
 import sys
 import threading
@@ -61,6 +64,67 @@ def without_stop_hint(line):
 
 class Stop(Exception):
     """A signal asked the match to end."""
+
+
+# One match at a time in a network namespace: its port 3100 is one
+# server's, and a server plays one match. The lock is a socket of the
+# abstract Unix namespace, which belongs to the network namespace: a match
+# in another one, with a server of its own, takes a lock of its own, and
+# the lock goes with its holder however that ends.
+MATCH_LOCK = "\0brevane-match.sh"
+
+
+class MatchLock:
+    """The namespace's match lock, held from take() to the process's end."""
+
+    def __init__(self):
+        self.sock = None
+        self.about = ""  # what the holder tells a match it refuses
+
+    def take(self):
+        """True once held; False when another process holds it."""
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            s.bind(MATCH_LOCK)
+        except OSError as e:
+            s.close()
+            if e.errno != errno.EADDRINUSE:
+                raise
+            return False
+        s.listen(8)
+        self.sock = s
+        threading.Thread(target=self._answer, daemon=True).start()
+        return True
+
+    def _answer(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            with conn:
+                try:
+                    conn.sendall(self.about.encode())
+                except OSError:
+                    pass
+
+    @staticmethod
+    def holder():
+        """What the lock's holder says of itself ("" when it does not)."""
+        c = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        c.settimeout(2.0)
+        try:
+            c.connect(MATCH_LOCK)
+            text = b""
+            while True:
+                data = c.recv(4096)
+                if not data:
+                    return text.decode(errors="replace")
+                text += data
+        except OSError:
+            return ""
+        finally:
+            c.close()
 
 
 # Play modes of a set piece: the server awards it to the side its name
@@ -325,6 +389,7 @@ class Match:
         self.clock = clock
         self.out = out
         self.tty = out.isatty()
+        self.gone = set()  # ids of the output streams that failed: a closed terminal or pipe
         # As in start.sh, a relative BREVANE_LOGS counts from the source root.
         self.logs = os.path.abspath(os.path.join(ROOT, os.environ.get("BREVANE_LOGS") or "logs"))
         self.dir = os.path.join(self.logs, "match-" + time.strftime("%Y%m%d-%H%M%S"))
@@ -332,6 +397,9 @@ class Match:
                            os.path.join(self.dir, "left-" + args.left_team)),
                       Team("right", args.right, args.right_team, args.players,
                            os.path.join(self.dir, "right-" + args.right_team))]
+        self.made_dir = False
+        self.keep_dir = False  # a message named a file in it
+        self.lock = MatchLock()
         self.server = None
         self.monitor = None
         self.figures = Figures()
@@ -352,13 +420,32 @@ class Match:
 
     # --- output ---
 
+    def write(self, stream, text):
+        """Writes text to stream unless it is gone. A terminal closed (EIO)
+        or a pipe whose reader ended (EPIPE) takes nothing more, and no
+        failed write stops the match or its result: what was not written
+        goes to /dev/null, also at the interpreter's end."""
+        if id(stream) in self.gone:
+            return
+        try:
+            stream.write(text)
+            stream.flush()
+        except (OSError, ValueError):
+            self.gone.add(id(stream))
+            try:
+                null = os.open(os.devnull, os.O_WRONLY)
+                os.dup2(null, stream.fileno())
+                os.close(null)
+                stream.flush()
+            except (OSError, ValueError, AttributeError):
+                pass
+
     def say(self, text, err=False):
         stream = sys.stderr if err else self.out
         if self.progress_shown:
-            self.out.write("\r\033[K")
-            self.out.flush()
             self.progress_shown = False
-        print(text, file=stream, flush=True)
+            self.write(self.out, "\r\033[K")
+        self.write(stream, text + "\n")
 
     def progress(self, force=False):
         s = self.monitor.state
@@ -368,12 +455,11 @@ class Match:
         now = self.clock()
         if self.tty:
             if force or now - self.last_line >= 0.25:
-                self.out.write("\r\033[K" + line)
-                self.out.flush()
-                self.progress_shown = True
+                self.write(self.out, "\r\033[K" + line)
+                self.progress_shown = id(self.out) not in self.gone
                 self.last_line = now
         elif force or now - self.last_line >= 60.0:
-            print(line, file=self.out, flush=True)
+            self.write(self.out, line + "\n")
             self.last_line = now
 
     # --- steps ---
@@ -397,14 +483,61 @@ class Match:
         try:
             self.server.start()
         except RuntimeError as e:
+            self.keep_dir = True   # the message names the server's log
             raise SystemExit(self.fail(str(e), 1))
 
     def make_log_folder(self):
-        try:
-            os.makedirs(self.dir, exist_ok=True)
-        except OSError as e:
+        """Makes the match's folder, a new one: a match started in the same
+        second (in another network namespace, with a server of its own)
+        gets the name with -2, -3, ..."""
+        base, n = self.dir, 1
+        while True:
+            try:
+                os.makedirs(self.logs, exist_ok=True)
+                os.mkdir(self.dir)
+                break
+            except FileExistsError:
+                if not os.path.isdir(self.logs):
+                    e = OSError(errno.ENOTDIR, os.strerror(errno.ENOTDIR))
+                elif n < 100:
+                    n += 1
+                    self.dir = "%s-%d" % (base, n)
+                    continue
+                else:
+                    e = OSError(errno.EEXIST, "taken up to %s" % self.dir)
+            except OSError as err:
+                e = err
             raise SystemExit(self.fail("cannot make the match's log folder %s (BREVANE_LOGS is %s): %s"
                                        % (self.dir, self.logs, e.strerror or e), 2))
+        self.made_dir = True
+        for team in self.teams:
+            team.log_dir = os.path.join(self.dir, os.path.basename(team.log_dir))
+
+    def take_lock(self):
+        """The namespace's match lock, or the match refused in one line."""
+        self.lock.about = "pid %d, logs in %s" % (os.getpid(), self.dir)
+        try:
+            taken = self.lock.take()
+        except OSError as e:
+            raise SystemExit(self.fail("cannot take the lock of one match at a time: %s" % (e.strerror or e), 1))
+        if not taken:
+            about = self.lock.holder()
+            raise SystemExit(self.fail(
+                "another match runs in this network namespace (%s); its server takes port %d:"
+                " one match at a time" % (about or "its match.sh did not say which", simserver.AGENT_PORT), 1))
+
+    def discard_log_folder(self):
+        """Removes the folder of a match refused or stopped before its
+        kick-off, unless it holds player files or a file a message named."""
+        if not self.made_dir or self.keep_dir:
+            return
+        for team in self.teams:
+            try:
+                if any(name.startswith("player-") for name in os.listdir(team.log_dir)):
+                    return
+            except OSError:
+                pass
+        shutil.rmtree(self.dir, ignore_errors=True)
 
     def fail(self, text, status):
         self.say("match.sh: " + text, err=True)
@@ -491,10 +624,14 @@ class Match:
         return text, last
 
     def own_record(self, team):
-        """Whether the team's record (logs/TEAM.pids) names players that
-        log into this match's folder of the team."""
+        """Whether the team's record (logs/TEAM.pids, or that of this
+        network namespace) names players that log into this match's folder
+        of the team."""
+        r = subprocess.run(["bash", "-c", '. "$0" && pid_file "$1"', TEAM_COMMON, team.name],
+                           env=dict(os.environ, BREVANE_LOGS=self.logs), stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, text=True)
         try:
-            with open(os.path.join(self.logs, team.name + ".pids")) as f:
+            with open(r.stdout.strip()) as f:
                 logs = [fields[2] for fields in (line.split(None, 2) for line in f if not line.startswith("#"))
                         if len(fields) == 3]
         except OSError:
@@ -690,11 +827,11 @@ class Match:
         except OSError as e:
             self.say("match.sh: the result could not be written to %s: %s" % (path, e.strerror or e), err=True)
             return False
-        self.say("result written to %s" % path)
         return True
 
     def run(self):
         self.make_log_folder()
+        self.take_lock()
         self.start_server()
         self.connect_monitor()
         for team in self.teams:
@@ -719,6 +856,7 @@ def main(argv=None):
     def on_signal(signum, _frame):
         raise Stop()
 
+    # A hang-up (the terminal closed) ends the match as Ctrl-C does.
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(sig, on_signal)
     status = 0
@@ -735,9 +873,13 @@ def main(argv=None):
             signal.signal(sig, signal.SIG_IGN)
         match.stop_all()
     if match.kicked_off[0] and match.end is not None:
+        # Written before it is printed: the output may have gone.
         res = match.result()
+        written = match.write_json(res)
         match.print_result(res)
-        if not match.write_json(res) and status == 0:
+        if written:
+            match.say("result written to %s" % (match.args.json or match.result_path()))
+        elif status == 0:
             status = 1
     elif match.kicked_off[0]:
         # The server died or fell silent: figures cut short are no
@@ -745,6 +887,9 @@ def main(argv=None):
         match.say("match.sh: no result: the match did not end (%.1f s of game time played); nothing written to %s;"
                   " the trace: %s" % (match.monitor.state.time, match.args.json or match.result_path(),
                                        os.path.join(match.dir, TRACE_NAME)), err=True)
+    elif status != 0:
+        # Refused or stopped before its kick-off: no empty folder stays.
+        match.discard_log_folder()
     match.report_stopped()
     if match.end == "interrupted":
         match.say("match interrupted; everything it started is stopped")

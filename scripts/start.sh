@@ -10,13 +10,16 @@
 #   BREVANE_PLAYERS  how many players, numbers 1 to N (default 11)
 #   BREVANE_LOGS     folder of the logs and of the team records (default logs/)
 #   BREVANE_LOG_DIR  folder of this start's player logs, one team's only
-#                    (default $BREVANE_LOGS/TEAM-YYYYmmdd-HHMMSS)
+#                    (default $BREVANE_LOGS/TEAM-YYYYmmdd-HHMMSS, a new one:
+#                    -2, -3... after it when that is taken)
 #   BUILD_DIR        build folder of the programs (default build)
 #
 # Each player runs in the background from the source root, its output in
 # player-N.log of the log folder; player-N.status receives its exit status
 # when it ends. The team's process ids are recorded in $BREVANE_LOGS/TEAM.pids
-# for scripts/kill.sh; one start or kill of a team runs at a time. The script
+# (TEAM@net-N.pids where that is the record of a team of the name running in
+# another network namespace, against a server of its own) for
+# scripts/kill.sh; one start or kill of a team runs at a time. The script
 # returns once every player has connected and its log says the server placed
 # it (exit status 0), or says which did not and why (exit status 1); a team
 # already running, starting or being stopped (the message names the
@@ -54,7 +57,6 @@ if [ -z "$HOST" ] || [[ "$HOST" == *[[:space:]]* ]]; then
 fi
 
 make_folder start.sh BREVANE_LOGS "$LOGS"
-PIDS=$(pid_file "$TEAM")
 LOCK=$(lock_file "$TEAM")
 if ! { exec 9>>"$LOCK"; } 2>/dev/null; then
     echo "start.sh: cannot write the team's lock $LOCK: the folder $LOGS (BREVANE_LOGS) takes no new file" >&2
@@ -65,19 +67,30 @@ if ! flock -n 9; then
     exit 1
 fi
 hold_lock "$LOCK" start.sh
+# The record this start writes: TEAM.pids, or this network namespace's own
+# where TEAM.pids is the record of a team of the name running in another
+# namespace, against a server of its own. A record whose players have all
+# ended is removed.
+PIDS=$LOGS/$TEAM.pids
 damaged=""
-if [ -f "$PIDS" ]; then
-    if recorded=$(read_record "$PIDS"); then
+for rec in "$(own_pid_file "$TEAM")" "$LOGS/$TEAM.pids"; do
+    [ -f "$rec" ] || continue
+    if recorded=$(read_record "$rec"); then
         alive=$(live_players "$TEAM" "$recorded")
         if [ -n "$alive" ]; then
-            echo "start.sh: team $TEAM is already running (players:$alive; see $PIDS); stop it with scripts/kill.sh $TEAM" >&2
+            echo "start.sh: team $TEAM is already running (players:$alive; see $rec); stop it with scripts/kill.sh $TEAM" >&2
             exit 1
         fi
-        rm -f "$PIDS"   # a record of players that have all ended
-    else
+        if [ -n "$(live_players "$TEAM" "$recorded" elsewhere)" ]; then
+            PIDS=$(own_pid_file "$TEAM")
+        else
+            rm -f "$rec"
+        fi
+    elif [ -z "$damaged" ]; then
         damaged=$recorded
+        PIDS=$rec
     fi
-fi
+done
 # Players of the name that no whole record names: a damaged record's, or
 # a start with another BREVANE_LOGS. A second team of one name is never
 # placed by the server.
@@ -92,7 +105,19 @@ elif [ -n "$damaged" ]; then
     echo "start.sh: the record $PIDS was damaged ($damaged); no player of $TEAM runs, so a new one replaces it" >&2
 fi
 
-LOG_DIR=${BREVANE_LOG_DIR:-$LOGS/$TEAM-$(date +%Y%m%d-%H%M%S)}
+LOG_DIR=${BREVANE_LOG_DIR:-}
+if [ -z "$LOG_DIR" ]; then
+    # A folder of its own: a start of the team in the same second (after a
+    # kill, or in another network namespace while that team runs) takes
+    # the next name. The team's lock keeps two starts from one name.
+    base=$LOGS/$TEAM-$(date +%Y%m%d-%H%M%S)
+    LOG_DIR=$base
+    n=1
+    while [ -e "$LOG_DIR" ]; do
+        n=$((n + 1))
+        LOG_DIR=$base-$n
+    done
+fi
 make_folder start.sh BREVANE_LOG_DIR "$LOG_DIR"
 LOG_DIR=$(cd "$LOG_DIR" && pwd)
 # A log folder is one team's: a second team's start there would empty the

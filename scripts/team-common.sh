@@ -41,9 +41,29 @@ check_team_name() {
     fi
 }
 
-pid_file() { echo "$LOGS/$1.pids"; }
+# The network namespace of this shell. Port 3100 of another namespace is
+# another server, and players of the same name there another team: a team
+# is recorded in TEAM.pids, unless that is the record of a team of the name
+# running in another namespace; then in TEAM@net-N.pids, N this
+# namespace's number ('@' is in no team name).
+OWN_NET=$(readlink /proc/self/ns/net 2>/dev/null || true)
 
-# One start.sh or kill.sh of a team at a time: each holds this file locked
+# own_pid_file TEAM: this namespace's record of its own.
+own_pid_file() {
+    local n=${OWN_NET#net:[}
+    if [ -n "$OWN_NET" ]; then echo "$LOGS/$1@net-${n%]}.pids"; else echo "$LOGS/$1.pids"; fi
+}
+
+# pid_file TEAM: the record of TEAM for this namespace, its own where it
+# has one.
+pid_file() {
+    local own
+    own=$(own_pid_file "$1")
+    if [ -e "$own" ]; then echo "$own"; else echo "$LOGS/$1.pids"; fi
+}
+
+# One start.sh or kill.sh of a team at a time (of every network namespace:
+# which record is whose is decided under it): each holds this file locked
 # (flock) while it reads or writes the team's record, and writes into it
 # who it is, for the one refused or kept waiting to name.
 lock_file() { echo "$LOGS/$1.lock"; }
@@ -128,37 +148,50 @@ read_record() {
 }
 
 # True when process $1 is player $2 of team $3 as start.sh started it (any
-# number when $2 is empty): a recorded id may belong to another program by
-# now.
+# number when $2 is empty), in this network namespace: a recorded id may
+# belong to another program by now, and one of another namespace plays
+# against a server of its own. With $4 = elsewhere: the same player, in
+# another namespace.
 is_player() {
-    local cmd
+    local cmd net
     cmd=$(tr "\0" "\n" 2>/dev/null < "/proc/$1/cmdline") || return 1
     case "$(echo "$cmd" | head -n 1)" in */brevane|*/brevane-b) ;; *) return 1 ;; esac
-    echo "$cmd" | grep -qxF -- "--team=$3" && { [ -z "$2" ] || echo "$cmd" | grep -qxF -- "--num=$2"; }
+    echo "$cmd" | grep -qxF -- "--team=$3" && { [ -z "$2" ] || echo "$cmd" | grep -qxF -- "--num=$2"; } || return 1
+    net=$(readlink "/proc/$1/ns/net" 2>/dev/null || true)
+    if [ "${4:-}" = elsewhere ]; then
+        [ -n "$net" ] && [ "$net" != "$OWN_NET" ]
+    else
+        [ "$net" = "$OWN_NET" ]
+    fi
 }
 
 # The recorded players of team $1 (record lines $2) still running, as " N"
-# each.
+# each: in this network namespace, or with $3 = elsewhere in another one.
 live_players() {
     local n pid log out=""
     while read -r n pid log; do
-        [ -z "$n" ] || ! is_player "$pid" "$n" "$1" || out="$out $n"
+        [ -z "$n" ] || ! is_player "$pid" "$n" "$1" "${3:-}" || out="$out $n"
     done <<< "$2"
     echo "$out"
 }
 
 # Every process running as a player of team $1, whoever started it and
 # whatever record names it: "PID N" lines, from the command lines. Only
-# those of this network namespace: a match in a namespace of its own plays
-# against a server of its own, where the same names are a team of their own.
+# those of this network namespace (with $2 = elsewhere, only those of
+# another one): a match in a namespace of its own plays against a server of
+# its own, where the same names are a team of their own.
 team_processes() {
-    local dir arg num team argv=() own_net
-    own_net=$(readlink /proc/self/ns/net 2>/dev/null || true)
+    local dir arg num team argv=() net
     # The command line first: reading it forks nothing, and few pass.
     for dir in /proc/[0-9]*; do
         mapfile -d "" -t argv 2>/dev/null < "$dir/cmdline" || continue
         case "${argv[0]:-}" in */brevane|*/brevane-b) ;; *) continue ;; esac
-        [ "$(readlink "$dir/ns/net" 2>/dev/null || true)" = "$own_net" ] || continue
+        net=$(readlink "$dir/ns/net" 2>/dev/null || true)
+        if [ "${2:-}" = elsewhere ]; then
+            [ -n "$net" ] && [ "$net" != "$OWN_NET" ] || continue
+        else
+            [ "$net" = "$OWN_NET" ] || continue
+        fi
         num="" team=""
         for arg in "${argv[@]:1}"; do
             case "$arg" in

@@ -3,7 +3,12 @@
 of agents and sends each, every 20 ms, a recorded perception message. It
 places agents as the real server does: the first two teams to send their
 init message, left and right, each number once per team; a placed agent's
-next message names its number and side, once."""
+next message names its number and side, once.
+
+Run as a program (install_sim), it stands in for the soccer server that
+match.sh starts: agents on 127.0.0.1:3100 as above, and a monitor port
+with the game state, the placed agents' robots and a clock that runs from
+the kick-off, for a match in a network namespace of its own."""
 import os
 import random
 import re
@@ -46,11 +51,12 @@ def unused_loopback(port=3100):
 
 
 class Listener:
-    """Accepts connections on port 3100 of a free loopback address in a
-    thread of its own and hands each to serve(conn)."""
+    """Accepts connections on port 3100 of a free loopback address (or on
+    the listening socket given) in a thread of its own and hands each to
+    serve(conn)."""
 
-    def __init__(self):
-        self.lsock = free_loopback()
+    def __init__(self, sock=None):
+        self.lsock = sock or free_loopback()
         self.host = self.lsock.getsockname()[0]
         self.lock = threading.Lock()
         self.socks = []
@@ -68,7 +74,9 @@ class Listener:
             self.serve(conn)
 
     def serve(self, conn):
-        raise NotImplementedError
+        """By default a reader and a sender of its own for each connection."""
+        threading.Thread(target=self._read, args=(conn,), daemon=True).start()
+        threading.Thread(target=self._send, args=(conn,), daemon=True).start()
 
     def close(self):
         self.stopping = True
@@ -83,7 +91,7 @@ class Listener:
 
 
 class FakeServer(Listener):
-    def __init__(self):
+    def __init__(self, sock=None):
         with open(MESSAGES) as f:
             self.messages = [line for line in f.read().split("\n") if line]
         # The recorded messages come from a placed agent; who is placed
@@ -94,13 +102,12 @@ class FakeServer(Listener):
         self.sides = {}      # team -> side, in the order the teams came
         self.placed = []     # (team, number, side, connection) of each agent placed
         self.tell = {}       # connection -> the game state text still to send it
-        super().__init__()
+        super().__init__(sock)
 
     def serve(self, conn):
         with self.lock:
             self.connections += 1
-        threading.Thread(target=self._read, args=(conn,), daemon=True).start()
-        threading.Thread(target=self._send, args=(conn,), daemon=True).start()
+        super().serve(conn)
 
     def _read(self, conn):
         try:
@@ -148,3 +155,113 @@ class SilentServer(Listener):
 
     def serve(self, conn):
         pass
+
+
+def slt(x, y, z):
+    """An upright transform at (x, y, z), as the monitor's SLT."""
+    return "(SLT 1 0 0 0 0 1 0 0 0 0 1 0 %g %g %g 1)" % (x, y, z)
+
+
+def robot_node(side, unum, x):
+    """A standing robot as the real server nests it: group, torso, mesh
+    offset, the body's mesh with its side and number."""
+    return ("(nd TRF %s(nd TRF %s(nd TRF %s(nd StaticMesh (load models/naobody0.obj) (sSc 0.1 0.1 0.1)"
+            "(resetMaterials matNum%d mat%s matType0 naowhite)))))"
+            % (slt(0, 0, 0), slt(x, 0, 0.38), slt(0, 0, 0), unum, side.capitalize()))
+
+
+class MonitorPort(Listener):
+    """The monitor port of a stand-in soccer server (FakeSim): every 20 ms
+    the game state and a robot for each agent the agent port placed;
+    (kickOff ...) starts the clock, which runs `step` s of game time per
+    message from `start` s."""
+
+    def __init__(self, agents, sock, start=0.0, step=0.1):
+        self.agents = agents
+        self.time = start
+        self.step = step
+        self.play_mode = 3 if start > 0 else 0   # PlayOn, BeforeKickOff
+        super().__init__(sock)
+        threading.Thread(target=self._tick, daemon=True).start()
+
+    def _read(self, conn):
+        try:
+            for m in sm.messages(conn):
+                if m.startswith("(kickOff"):
+                    with self.lock:
+                        self.play_mode = 3
+        except OSError:
+            pass
+
+    def _tick(self):
+        while not self.stopping:
+            time.sleep(0.02)
+            with self.lock:
+                if self.play_mode == 3:
+                    self.time += self.step
+
+    def message(self):
+        with self.agents.lock:
+            sides = dict(self.agents.sides)
+            placed = [(team, num, side) for team, num, side, _ in self.agents.placed]
+        with self.lock:
+            env = "(time %.2f)(half 1)(score_left 0)(score_right 0)(play_mode %d)" % (self.time, self.play_mode)
+        for team, side in sides.items():
+            env += "(team_%s %s)" % (side, team)
+        robots = "".join(robot_node(side, num, (-1 if side == "left" else 1) * (1 + num))
+                         for _, num, side in placed)
+        return "(%s)(RSG 0 1)(%s)" % (env, robots)
+
+    def _send(self, conn):
+        try:
+            while not self.stopping:
+                conn.sendall(sm.frame(self.message()))
+                time.sleep(0.02)
+        except OSError:
+            return
+
+
+# Known by its command line as this file, as the players are by theirs.
+SIM = """#!/usr/bin/env bash
+exec -a "$0" python3 %s "$@"
+"""
+
+
+def install_sim(folder):
+    """A stand-in for the soccer server as bin/rcssserver3d of the install
+    folder `folder` (RCSSSERVER3D): FakeServer on its agent port of
+    127.0.0.1, MonitorPort on its monitor port. FAKE_SIM_TIME=S: its game
+    has kicked off and stands at S s."""
+    path = os.path.join(folder, "bin", "rcssserver3d")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(SIM % os.path.abspath(__file__))
+    os.chmod(path, 0o755)
+    return folder
+
+
+def main(argv):
+    """As the soccer server: --agent-port P --server-port Q; SIGINT ends it."""
+    import argparse
+    import signal
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--agent-port", type=int, default=3100)
+    ap.add_argument("--server-port", type=int, default=3200)
+    args = ap.parse_args(argv)
+    signal.signal(signal.SIGINT, lambda *_: os._exit(0))
+    socks = []
+    for port in (args.agent_port, args.server_port):
+        s = socket.socket()
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        s.bind(("127.0.0.1", port))
+        s.listen(16)
+        socks.append(s)
+    agents = FakeServer(socks[0])
+    MonitorPort(agents, socks[1], start=float(os.environ.get("FAKE_SIM_TIME", "0")))
+    print("stand-in server on 127.0.0.1:%d and %d" % (args.agent_port, args.server_port), flush=True)
+    while True:
+        signal.pause()
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -2,6 +2,7 @@
 leave: the team records and the players' status files."""
 import os
 import subprocess
+import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -84,3 +85,36 @@ def wait_for_status(log, timeout=10.0):
                 return text
         time.sleep(0.02)
     return None
+
+
+# Run in a new network namespace: brings its loopback up (as `ip link set lo
+# up` would) and runs the command given.
+LOOPBACK_UP = """
+import fcntl, os, socket, struct, sys
+s = socket.socket()
+flags = struct.unpack("16sh", fcntl.ioctl(s, 0x8913, struct.pack("16sh22x", b"lo", 0))[:18])[1]
+fcntl.ioctl(s, 0x8914, struct.pack("16sh22x", b"lo", flags | 1))
+os.execvp(sys.argv[1], sys.argv[1:])
+"""
+_netns = []
+
+
+def own_netns():
+    """The command prefix that runs a command in a network namespace of its
+    own with its loopback up (as root, or in a user namespace of its own),
+    and why there is none (None, reason)."""
+    if not _netns:
+        why = "unshare is missing"
+        for prefix in (["unshare", "-n"], ["unshare", "-rn"]):
+            try:
+                r = subprocess.run(prefix + [sys.executable, "-c", LOOPBACK_UP, "true"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=30)
+            except OSError:
+                break
+            if r.returncode == 0:
+                _netns.append((prefix + [sys.executable, "-c", LOOPBACK_UP], None))
+                break
+            why = "%s: %s" % (" ".join(prefix), r.stderr.strip())
+        if not _netns:
+            _netns.append((None, "no network namespace can be made here (%s)" % why))
+    return _netns[0]

@@ -12,7 +12,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import fake_player  # noqa: E402
 import fake_server  # noqa: E402
-from script_runs import ROOT, live, read_record, run, team_players, wait_for_status, write_record  # noqa: E402
+from script_runs import ROOT, live, own_netns, read_record, run, team_players, wait_for_status, write_record  # noqa: E402
 
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import simserver  # noqa: E402
@@ -309,6 +309,29 @@ class StandInTeamTest(unittest.TestCase):
         self.assertEqual(self.start(first, players=1, **shared).returncode, 0)
         self.assert_stopped_all(first, 1)
 
+    def test_a_default_log_folder_is_a_new_one(self):
+        # Folders of the team's name for this second and the next ones
+        # (another start's, of this namespace or another): the start takes
+        # a folder of its own next to them.
+        team = self.team("Fresh")
+        now = time.time()
+        taken = [os.path.join(self.logs, team + time.strftime("-%Y%m%d-%H%M%S", time.localtime(now + i)))
+                 for i in range(4)]
+        for folder in taken:
+            os.makedirs(folder)
+            for name, text in (("team", team + "\n"), ("player-1.log", "its log\n")):
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write(text)
+        r = self.start(team, players=1)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        used = r.stdout.split("logs in ")[1].split(";")[0]
+        self.assertIn(used, [folder + "-2" for folder in taken])
+        for folder in taken:
+            self.assertEqual(sorted(os.listdir(folder)), ["player-1.log", "team"])
+            with open(os.path.join(folder, "player-1.log")) as f:
+                self.assertEqual(f.read(), "its log\n")
+        self.assert_stopped_all(team, 1)
+
     def test_a_server_that_sends_nothing_is_named(self):
         team = self.team("Unheard")
         self.server.close()
@@ -414,6 +437,7 @@ class StandInTeamTest(unittest.TestCase):
             r = run("kill.sh", team, env=self.env)
             self.assertEqual(r.returncode, 1)
             self.assertIn("is not running (no record", r.stderr)
+            self.assertIn("players of %s run in another one (pids: %d)" % (team, apart.pid), r.stderr)
             r = self.start(team, players=1)
             self.assertEqual(r.returncode, 0, r.stderr)
             r = run("kill.sh", team, env=self.env)
@@ -423,6 +447,73 @@ class StandInTeamTest(unittest.TestCase):
         finally:
             apart.kill()
             apart.wait()
+
+    def test_a_team_started_in_another_network_namespace(self):
+        # Started there first, with a server of its own, and stopped there:
+        # a kill.sh here stops nothing of it and leaves its record, and a
+        # start here is not refused for it but recorded apart.
+        netns, why = own_netns()
+        if netns is None:
+            self.skipTest(why)
+        team = self.team("Apart2")
+        there = os.path.join(self.tmp, "there")
+        script = ('"$1/bin/rcssserver3d" >/dev/null &\n'
+                  'until (exec 3<>/dev/tcp/127.0.0.1/3200) 2>/dev/null; do sleep 0.05; done\n'
+                  'scripts/start.sh 127.0.0.1 "$2" >"$3.start" 2>&1; echo $? >"$3.started"\n'
+                  'while [ ! -e "$3.go" ]; do sleep 0.05; done\n'
+                  'scripts/kill.sh "$2" >"$3.kill" 2>&1; echo $? >"$3.killed"\n'
+                  'kill %1')
+        apart = subprocess.Popen(netns + ["bash", "-c", script, "there",
+                                          fake_server.install_sim(os.path.join(self.tmp, "sim")), team, there],
+                                 env=dict(os.environ, **self.env, BREVANE_PLAYERS="1"), cwd=ROOT)
+
+        def said(what, timeout=30):
+            deadline = time.monotonic() + timeout
+            while not os.path.exists(there + what) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            with open(there + what) as f:
+                return f.read().strip()
+
+        def records():
+            out = {}
+            for name in os.listdir(self.logs):
+                if name.startswith(team) and name.endswith(".pids"):
+                    with open(os.path.join(self.logs, name)) as f:
+                        out[name] = f.read()
+            return out
+
+        try:
+            self.assertEqual(said(".started"), "0", said(".start"))
+            [pid] = team_players(team)
+            theirs = records()
+            self.assertEqual(list(theirs), [team + ".pids"])
+            r = run("kill.sh", team, env=self.env)
+            self.assertEqual((r.returncode, len(r.stderr.splitlines())), (1, 1), r.stdout + r.stderr)
+            self.assertIn("kill.sh: team %s runs in another network namespace (players: 1 of the record %s)"
+                          % (team, self.record_path(team)), r.stderr)
+            self.assertEqual(list(team_players(team)), [pid])
+            self.assertEqual(records(), theirs)
+            r = self.start(team, players=1)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            [ours] = set(records()) - set(theirs)
+            self.assertRegex(ours, r"^%s@net-\d+\.pids$" % team)
+            r = run("kill.sh", team, env=self.env)
+            self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+            self.assertIn("stopped 1 players of " + team, r.stdout)
+            self.assertEqual(list(team_players(team)), [pid])
+            self.assertEqual(records(), theirs)
+            open(there + ".go", "w").close()
+            self.assertEqual(said(".killed"), "0", said(".kill"))
+            self.assertIn("stopped 1 players of " + team, said(".kill"))
+            self.assertEqual(team_players(team), {})
+            self.assertEqual(records(), {})
+        finally:
+            open(there + ".go", "w").close()
+            try:
+                apart.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                apart.kill()
+                apart.wait()
 
     def test_players_the_server_does_not_place(self):
         third, second, first = self.team("Three"), self.team("Two"), self.team("One")
@@ -466,6 +557,8 @@ class MatchWithoutServerTest(unittest.TestCase):
             self.assertIn("PATH", r.stderr)
             self.assertIn(os.path.join(tmp, ".cache/rcssserver3d/install/bin/rcssserver3d"), r.stderr)
             self.assertFalse(any(n.endswith(".pids") for n in os.listdir(tmp)))
+            # A match refused before anything started leaves no folder.
+            self.assertFalse([n for n in os.listdir(tmp) if n.startswith("match-")])
             # How a newcomer gets a server: the package, the source build
             # into the folder where it is found, and where the README says more.
             for text in ("install rcssserver3d", "SimSpark", "spark, then rcssserver3d",

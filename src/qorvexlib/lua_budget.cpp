@@ -1,5 +1,7 @@
 #include "qorvexlib/lua_budget.h"
 
+#include <time.h>
+
 #include <lua.hpp>
 
 #include <algorithm>
@@ -12,12 +14,13 @@ namespace qorvexlib {
 
 long long script_budget::instructions = 20000;
 std::size_t script_budget::memory = 4u << 20;
+long long script_budget::microseconds = 2000;
 
 namespace {
 
 // The count hook is called every so many instructions (fewer under a smaller
-// limit): often enough to keep the limit within that many, rarely enough to
-// cost nothing.
+// limit): often enough to keep the limits within that many, rarely enough to
+// cost nothing (the shipped script never reaches it).
 const long long kHookStep = 1000;
 
 lua_account_t& accountOf(lua_State* L)
@@ -27,9 +30,19 @@ lua_account_t& accountOf(lua_State* L)
     return *static_cast<lua_account_t*>(ud);
 }
 
+// What a state may hold, garbage included, before a block is refused. Lua
+// 5.1 cannot collect when a block is refused, so the limit of live data is
+// checked (after a collection) at the count hook and before each call; this
+// only stops what grows faster than the hook looks.
+std::size_t hardLimit(const lua_account_t& a)
+{
+    const std::size_t most = static_cast<std::size_t>(-1);
+    return a.limit <= most / 2 ? 2 * a.limit : most;
+}
+
 // Lua's allocator, counting; a block that would take the state past its
-// limit is refused (Lua then raises "not enough memory"). Shrinking and
-// freeing are never refused: Lua does not expect them to fail.
+// hard limit is refused (Lua then raises "not enough memory"). Shrinking
+// and freeing are never refused: Lua does not expect them to fail.
 void* accountedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize)
 {
     lua_account_t& a = *static_cast<lua_account_t*>(ud);
@@ -38,7 +51,8 @@ void* accountedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize)
         a.used -= osize;
         return nullptr;
     }
-    if (nsize > osize && a.enforced && (nsize - osize > a.limit || a.used + (nsize - osize) > a.limit)) {
+    const std::size_t hard = hardLimit(a);
+    if (nsize > osize && a.enforced && (nsize - osize > hard || a.used + (nsize - osize) > hard)) {
         a.refused = true;
         return nullptr;
     }
@@ -47,19 +61,88 @@ void* accountedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize)
     return p;
 }
 
-// Every kHookStep instructions, of any coroutine of the state: past the
+long long nanosecondsOf(clockid_t clock)
+{
+    timespec t;
+    clock_gettime(clock, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// Whether the call has spent more than its processor time. The monotonic
+// clock is cheap and comes first; the thread's processor time (a system
+// call) is read at the first check, and again only once the clock is past
+// the limit, so that time the thread spent descheduled does not count.
+bool pastTime(lua_account_t& a)
+{
+    const long long wall = nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start;
+    if (a.cpu_mark < 0) {
+        a.cpu_mark = nanosecondsOf(CLOCK_THREAD_CPUTIME_ID);
+        a.cpu_before_mark = wall;
+    }
+    if (wall <= a.time_limit) return false;
+    return a.cpu_before_mark + (nanosecondsOf(CLOCK_THREAD_CPUTIME_ID) - a.cpu_mark) > a.time_limit;
+}
+
+std::string reasonOf(const lua_account_t& a)
+{
+    char why[80];
+    if (a.stopped == lua_account_t::INSTRUCTIONS)
+        std::snprintf(why, sizeof why, "ran past %lld instructions (a loop that never ends?)",
+                      a.instructions);
+    else if (a.stopped == lua_account_t::TIME)
+        std::snprintf(why, sizeof why, "ran past %g ms (slow library calls?)", a.time_limit / 1e6);
+    else
+        return memoryExceeded();
+    return why;
+}
+
+// Every kHookStep instructions, of any coroutine of the state: past a
 // limit, an error, raised again at every instruction after it, so that a
 // script that catches it (pcall) still ends at its next instruction.
 void countHook(lua_State* L, lua_Debug*)
 {
     lua_account_t& a = accountOf(L);
-    a.counted += lua_gethookcount(L);
-    if (a.counted <= a.instructions) return;
-    lua_sethook(L, &countHook, LUA_MASKCOUNT, 1);
-    char why[80];
-    std::snprintf(why, sizeof why, "ran past %lld instructions (a loop that never ends?)", a.instructions);
-    lua_pushstring(L, why);
+    if (a.stopped == lua_account_t::NOT_STOPPED) {
+        a.counted += lua_gethookcount(L);
+        if (a.counted > a.instructions) {
+            a.stopped = lua_account_t::INSTRUCTIONS;
+        } else if (a.used > a.limit) {
+            // Garbage may be most of it: only live data counts.
+            lua_gc(L, LUA_GCCOLLECT, 0);
+            if (a.used > a.limit) a.stopped = lua_account_t::MEMORY;
+        }
+        if (a.stopped == lua_account_t::NOT_STOPPED && pastTime(a)) a.stopped = lua_account_t::TIME;
+        if (a.stopped == lua_account_t::NOT_STOPPED) return;
+        lua_sethook(L, &countHook, LUA_MASKCOUNT, 1);
+    }
+    lua_pushstring(L, reasonOf(a).c_str());
     lua_error(L);
+}
+
+int collectAll(lua_State* L)
+{
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+// Raised in place of a function a script must not call; upvalue 1 names it.
+// The message begins with the script's line that called it.
+int refused(lua_State* L)
+{
+    return luaL_error(L, "%s is not allowed in a formation script", lua_tostring(L, lua_upvalueindex(1)));
+}
+
+void refuse(lua_State* L, const char* library, const char* function)
+{
+    lua_getglobal(L, library);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushfstring(L, "%s.%s", library, function);
+    lua_pushcclosure(L, &refused, 1);
+    lua_setfield(L, -2, function);
+    lua_pop(L, 1);
 }
 
 }  // namespace
@@ -71,6 +154,14 @@ lua_State* newAccountedState(lua_account_t& account)
     return lua_newstate(&accountedAlloc, &account);
 }
 
+void refuseEscapes(lua_State* L)
+{
+    // The library tables are the only holders of these functions: once
+    // replaced, nothing (require, package.loaded) gives them back.
+    refuse(L, "os", "exit");
+    refuse(L, "debug", "sethook");
+}
+
 std::string memoryExceeded()
 {
     const std::size_t mb = std::size_t(1) << 20;
@@ -78,6 +169,8 @@ std::string memoryExceeded()
         return "used more than " + std::to_string(script_budget::memory / mb) + " MB";
     return "used more than " + std::to_string(script_budget::memory) + " bytes";
 }
+
+bool collectProtected(lua_State* L) { return lua_cpcall(L, &collectAll, nullptr) == 0; }
 
 bool cpcallWithinMemory(lua_State* L, int (*f)(lua_State*), void* ud, std::string& why)
 {
@@ -97,7 +190,24 @@ bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why)
     lua_account_t& a = accountOf(L);
     a.counted = 0;
     a.instructions = script_budget::instructions;
+    a.time_limit = script_budget::microseconds * 1000;
     a.refused = false;
+    a.stopped = lua_account_t::NOT_STOPPED;
+    // What an earlier call left alive beyond the limit (in a library table)
+    // would stop this one at its first look; a call too short to be looked
+    // at must not start from it either.
+    if (a.used > a.limit) {
+        const int top = lua_gettop(L);
+        if (!collectProtected(L)) lua_settop(L, top);
+        if (a.used > a.limit) {
+            a.stopped = lua_account_t::MEMORY;
+            why = memoryExceeded();
+            lua_pop(L, nargs + 1);
+            return false;
+        }
+    }
+    a.cpu_mark = -1;
+    a.wall_start = nanosecondsOf(CLOCK_MONOTONIC);
     // Set again for each call: this also restarts the hook's count.
     const long long step = std::max(1LL, std::min(kHookStep, a.instructions));
     lua_sethook(L, &countHook, LUA_MASKCOUNT, static_cast<int>(step));
@@ -105,8 +215,12 @@ bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why)
     const int status = lua_pcall(L, nargs, nresults, 0);
     a.enforced = false;
     lua_sethook(L, nullptr, 0, 0);
-    if (status == 0) return true;
-    why = status == LUA_ERRMEM && a.refused ? memoryExceeded() : luaErrorText(L);
+    if (status == 0) {
+        a.stopped = lua_account_t::NOT_STOPPED;
+        return true;
+    }
+    if (status == LUA_ERRMEM && a.refused) a.stopped = lua_account_t::MEMORY;
+    why = a.stopped != lua_account_t::NOT_STOPPED ? reasonOf(a) : luaErrorText(L);
     lua_pop(L, 1);
     return false;
 }

@@ -14,39 +14,62 @@ namespace qorvexlib {
 // smaller values; a state takes the memory limit when it is made.
 struct script_budget {
     // Lua instructions per call. The shipped play.lua runs at most 345 per
-    // call. A script that always runs out of them costs each think about
-    // 0.1 ms (the compile of its dropped state included) when it loops in
-    // Lua alone, and about 4 ms when each turn of its loop calls a slow
-    // library function (string.rep of 1000 characters, 1.8 us): medians of
-    // bench_strategy_bench (RunawayScript) on the 8-core Xeon build host.
+    // call (a query costs about 5 us in all).
     static long long instructions;
-    // Bytes a state may hold. The shipped play.lua's state keeps about
-    // 40 kB alive and holds up to about 380 kB between two collections
-    // (the cache lets its garbage grow tenfold). Filling the 4 MB costs
-    // about 2.5 ms (a string doubled) to 5 ms (string.rep of 1e9
-    // characters); a script that allocates in small pieces runs out of
-    // instructions first.
+    // Bytes of live data a state may hold. The shipped play.lua's state
+    // keeps about 40 kB alive. Garbage does not count: the state is
+    // collected whenever it holds more than this, and refused a block only
+    // past twice this, which the collector (at its usual pace) keeps a state
+    // whose live data stays under the limit from reaching.
     static std::size_t memory;
+    // Processor time per call, in microseconds. A think has 10 ms (two per
+    // 20 ms server cycle) and needs about 30 us besides the script; a
+    // script that takes 3.5 ms at every think already makes the robots
+    // fall. 2 ms leaves the think most of its time and a script many times
+    // the shipped one's (a script building 3000 small tables per run takes
+    // about 0.5 ms). Processor time rather than time on the clock: a player
+    // descheduled while its script runs must not have its script stopped
+    // for good.
+    static long long microseconds;
 };
 
 // The spending of one state, kept as its allocator's data.
 struct lua_account_t {
-    std::size_t used = 0;        // bytes held
-    std::size_t limit = 0;       // bytes, while enforced
-    bool enforced = false;       // only while a script is compiled or runs
-    bool refused = false;        // an allocation was refused past the limit
-    long long counted = 0;       // instructions of the current call
-    long long instructions = 0;  // the limit of the current call
+    // Why a call was stopped by its budget.
+    enum stop_t { NOT_STOPPED, INSTRUCTIONS, MEMORY, TIME };
+
+    std::size_t used = 0;           // bytes held, garbage included
+    std::size_t limit = 0;          // bytes of live data, while enforced
+    bool enforced = false;          // only while a script is compiled or runs
+    bool refused = false;           // an allocation was refused past the limit
+    long long counted = 0;          // instructions of the current call
+    long long instructions = 0;     // the limit of the current call
+    long long time_limit = 0;       // ns of processor time, the current call's
+    long long wall_start = 0;       // ns, monotonic clock, at the call's start
+    long long cpu_mark = -1;        // ns, the thread's processor time at the first check; -1 before
+    long long cpu_before_mark = 0;  // ns spent before that check
+    stop_t stopped = NOT_STOPPED;   // the current or last call's
 };
 
 // A new state whose memory is counted in account (which must outlive it);
 // null when even that fails.
 lua_State* newAccountedState(lua_account_t& account);
 
+// Replaces os.exit and debug.sethook of the state's opened libraries by
+// functions that raise an error naming them: a script must not end the
+// program or lift its own budget. Called protected.
+void refuseEscapes(lua_State* L);
+
+// A full collection, protected (a finalizer may raise an error); false,
+// with the error left on the stack, when it failed.
+bool collectProtected(lua_State* L);
+
 // lua_pcall under the budget of the state's account (a state of
-// newAccountedState): at most script_budget::instructions instructions and
-// the state's memory limit. On failure the message of the error, with
-// either limit named as the reason, goes to why and the error is popped.
+// newAccountedState): at most script_budget::instructions instructions,
+// script_budget::microseconds of processor time and the state's memory
+// limit. On failure the message of the error, with the limit passed named
+// as the reason, goes to why and the error is popped; the account's
+// stopped then tells whether the budget stopped it.
 bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why);
 
 // lua_cpcall with the state's memory limit enforced; a failure as above.

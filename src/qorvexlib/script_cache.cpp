@@ -253,12 +253,6 @@ int compileRunner(lua_State* L)
     return 0;
 }
 
-int collectAll(lua_State* L)
-{
-    lua_gc(L, LUA_GCCOLLECT, 0);
-    return 0;
-}
-
 // Whether the metatable of the binding still holds exactly its accessors,
 // and nothing else (a script may reach it through getmetatable).
 bool bindingIntact(lua_State* L, const std::string& name, const luaL_Reg* reg)
@@ -297,16 +291,27 @@ struct ScriptCache::entry_t {
     std::unique_ptr<LuaI<formation_t>> lua;  // null until compiled, and after a failure
     int runner = LUA_NOREF;                  // the compiled script in runWithFreshGlobals, in the registry
     file_stamp_t stamp;                      // the file that was compiled
+    bool stamped = false;                    // stamp holds (the file could be stat'ed)
     bool trusted = false;                    // the stamp tells a later edit
     bool own_globals = false;                // runs in the state's own globals
     formation_t** slot = nullptr;            // the object the script sees
+    // The file, as stamped, did not compile or its run was stopped by the
+    // budget: the message, given again until the file changes.
+    bool failed = false;
+    std::string failure;
+    bool slow = false;  // the last run was stopped by its time bound
 
     void drop()
     {
         lua.reset();
         runner = LUA_NOREF;
         slot = nullptr;
-        trusted = false;
+    }
+    void fail(const std::string& why)
+    {
+        drop();
+        failed = true;
+        failure = why;
     }
 };
 
@@ -339,11 +344,18 @@ ScriptCache::entry_t& ScriptCache::entry(const std::string& prefix, const std::s
 bool ScriptCache::compile(entry_t& e, formation_t& out)
 {
     e.drop();
+    e.failed = false;
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    file_stamp_t stamp;
     // Stamped before reading: an edit after the stamp shows in the next one.
+    file_stamp_t stamp;
     const bool stamped = stampOf(e.file, stamp);
+    // A slow run of another version of the file does not count.
+    if (stamped != e.stamped || !(stamp == e.stamp)) e.slow = false;
+    e.stamped = stamped;
+    e.stamp = stamp;
+    const long long settle = static_cast<long long>(settle_time * 1e9);
+    e.trusted = e.stamped && nanoseconds(now) >= std::max(e.stamp.mtime, e.stamp.ctime) + settle;
 
     std::unique_ptr<LuaI<formation_t>> lua(
         new LuaI<formation_t>(nullptr, formation_t::luaName(), formation_t::luaReg));
@@ -353,26 +365,46 @@ bool ScriptCache::compile(entry_t& e, formation_t& out)
         return false;
     }
     compile_args args = {e.file.c_str(), formation_t::luaName().c_str(), LUA_NOREF, false, nullptr};
-    if (!cpcallWithinMemory(lua->m_lua, &compileRunner, &args, out.m_lua.m_errMsg)) return false;
-    // The state keeps little alive from run to run but the script's
-    // garbage: collected once its memory has grown tenfold rather than
-    // twofold, a collection falls on a think ten times less often (the
-    // state stays within some hundred kilobytes).
-    lua_gc(lua->m_lua, LUA_GCSETPAUSE, 1000);
+    if (!cpcallWithinMemory(lua->m_lua, &compileRunner, &args, out.m_lua.m_errMsg)) {
+        e.fail(out.m_lua.m_errMsg);
+        return false;
+    }
+    // The collector keeps Lua's own pace (a new cycle once the memory has
+    // doubled): at a slower one, the garbage of a script that holds a few
+    // hundred kilobytes reached the memory limit.
     e.runner = args.runner;
     e.own_globals = args.own_globals;
     e.slot = args.slot;
     e.lua = std::move(lua);
-    e.stamp = stamp;
-    const long long settle = static_cast<long long>(settle_time * 1e9);
-    e.trusted = stamped && nanoseconds(now) >= std::max(stamp.mtime, stamp.ctime) + settle;
     return true;
+}
+
+// Whether e's remembered failure still holds: the file is as it was then,
+// and its stamp could tell an edit made since (else it is tried once more
+// when its times have settled; a missing file only when it appears).
+bool ScriptCache::stillFails(const entry_t& e) const
+{
+    if (!e.failed) return false;
+    file_stamp_t stamp;
+    const bool stamped = stampOf(e.file, stamp);
+    if (stamped != e.stamped || (stamped && !(stamp == e.stamp))) return false;
+    if (!stamped || e.trusted) return true;
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long settle = static_cast<long long>(settle_time * 1e9);
+    return nanoseconds(now) < std::max(stamp.mtime, stamp.ctime) + settle;
 }
 
 bool ScriptCache::run(const std::string& prefix, const std::string& script, const vec2d& ball,
                       formation_t& out)
 {
     entry_t& e = entry(prefix, script);
+    // A script that does not compile, or that its budget stopped, costs a
+    // look at its file until it changes.
+    if (stillFails(e)) {
+        out.m_lua.m_errMsg = e.failure;
+        return false;
+    }
     file_stamp_t stamp;
     const bool current = e.lua && e.trusted && stampOf(e.file, stamp) && stamp == e.stamp;
     if (!current && !compile(e, out)) return false;
@@ -393,11 +425,20 @@ bool ScriptCache::run(const std::string& prefix, const std::string& script, cons
     // What a script that reaches its globals left behind is collected now,
     // unbound: a finalizer (newproxy) of this run must not act on a later
     // run's formation, as in a new state it would not.
-    const bool collected = e.own_globals || lua_cpcall(L, &collectAll, nullptr) == 0;
+    const bool collected = e.own_globals || collectProtected(L);
     if (!collected) lua_settop(L, base);
     // (A script in its own globals cannot reach the binding's metatable.)
     const bool intact = e.own_globals || bindingIntact(L, formation_t::luaName(), formation_t::luaReg);
-    if (!ok || !collected || !intact) e.drop();
+    // A count of instructions or bytes does not depend on the machine, a
+    // time does: a run may be slow by chance (the machine busy), so a
+    // script is taken for slow only at its second such run in a row.
+    const lua_account_t::stop_t stopped = ok ? lua_account_t::NOT_STOPPED : e.lua->m_account.stopped;
+    const bool slowAgain = stopped == lua_account_t::TIME && e.slow;
+    e.slow = stopped == lua_account_t::TIME;
+    if (stopped != lua_account_t::NOT_STOPPED && (stopped != lua_account_t::TIME || slowAgain))
+        e.fail(out.m_lua.m_errMsg);
+    else if (!ok || !collected || !intact)
+        e.drop();
     return ok;
 }
 

@@ -40,27 +40,6 @@ std::size_t hardLimit(const lua_account_t& a)
     return a.limit <= most / 2 ? 2 * a.limit : most;
 }
 
-// Lua's allocator, counting; a block that would take the state past its
-// hard limit is refused (Lua then raises "not enough memory"). Shrinking
-// and freeing are never refused: Lua does not expect them to fail.
-void* accountedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize)
-{
-    lua_account_t& a = *static_cast<lua_account_t*>(ud);
-    if (nsize == 0) {
-        std::free(ptr);
-        a.used -= osize;
-        return nullptr;
-    }
-    const std::size_t hard = hardLimit(a);
-    if (nsize > osize && a.enforced && (nsize - osize > hard || a.used + (nsize - osize) > hard)) {
-        a.refused = true;
-        return nullptr;
-    }
-    void* p = std::realloc(ptr, nsize);
-    if (p) a.used = a.used - osize + nsize;
-    return p;
-}
-
 long long nanosecondsOf(clockid_t clock)
 {
     timespec t;
@@ -81,6 +60,45 @@ bool pastTime(lua_account_t& a)
     }
     if (wall <= a.time_limit) return false;
     return a.cpu_before_mark + (nanosecondsOf(CLOCK_THREAD_CPUTIME_ID) - a.cpu_mark) > a.time_limit;
+}
+
+// Bytes a call may add between two looks at its time from the allocator:
+// a library call that runs long (string.rep of a billion characters)
+// allocates as it goes and is stopped by a refused block. The shipped
+// script adds far less in a call and is never looked at.
+const std::size_t kTimeCheckBytes = 64 * 1024;
+
+// Lua's allocator, counting; a block that would take the state past its
+// hard limit, or that a call past its time asks for, is refused (Lua then
+// raises "not enough memory"). Shrinking and freeing are never refused:
+// Lua does not expect them to fail.
+void* accountedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize)
+{
+    lua_account_t& a = *static_cast<lua_account_t*>(ud);
+    if (nsize == 0) {
+        std::free(ptr);
+        a.used -= osize;
+        return nullptr;
+    }
+    if (nsize > osize && a.enforced) {
+        const std::size_t more = nsize - osize, hard = hardLimit(a);
+        if (more > hard || a.used + more > hard) {
+            a.refused = true;
+            return nullptr;
+        }
+        if (a.timed && a.stopped == lua_account_t::NOT_STOPPED) {
+            a.grown += more;
+            if (a.grown >= kTimeCheckBytes) {
+                a.grown = 0;
+                if (pastTime(a)) a.stopped = lua_account_t::TIME;
+            }
+        }
+        // A stopped call gets nothing more, should it catch the error.
+        if (a.timed && a.stopped != lua_account_t::NOT_STOPPED) return nullptr;
+    }
+    void* p = std::realloc(ptr, nsize);
+    if (p) a.used = a.used - osize + nsize;
+    return p;
 }
 
 std::string reasonOf(const lua_account_t& a)
@@ -207,19 +225,21 @@ bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why)
         }
     }
     a.cpu_mark = -1;
+    a.grown = 0;
     a.wall_start = nanosecondsOf(CLOCK_MONOTONIC);
     // Set again for each call: this also restarts the hook's count.
     const long long step = std::max(1LL, std::min(kHookStep, a.instructions));
     lua_sethook(L, &countHook, LUA_MASKCOUNT, static_cast<int>(step));
-    a.enforced = true;
+    a.enforced = a.timed = true;
     const int status = lua_pcall(L, nargs, nresults, 0);
-    a.enforced = false;
+    a.enforced = a.timed = false;
     lua_sethook(L, nullptr, 0, 0);
     if (status == 0) {
         a.stopped = lua_account_t::NOT_STOPPED;
         return true;
     }
-    if (status == LUA_ERRMEM && a.refused) a.stopped = lua_account_t::MEMORY;
+    if (a.stopped == lua_account_t::NOT_STOPPED && status == LUA_ERRMEM && a.refused)
+        a.stopped = lua_account_t::MEMORY;
     why = a.stopped != lua_account_t::NOT_STOPPED ? reasonOf(a) : luaErrorText(L);
     lua_pop(L, 1);
     return false;

@@ -11,25 +11,35 @@ namespace qorvexlib {
 // What one formation script may spend: a script runs at every think of a
 // player, inside the 10 ms between two server messages, and one that never
 // returns would stop the player for good (no answer, no Ctrl-C). Tests set
-// smaller values; a state takes the memory limit when it is made.
+// smaller values; a state takes the memory limit when it is made. Checked
+// every 1000 instructions (the count hook) and every 64 kB that a call
+// allocates: one library call that neither allocates nor returns (a slow
+// pattern, a blocking read) is not stopped.
 struct script_budget {
     // Lua instructions per call. The shipped play.lua runs at most 345 per
     // call (a query costs about 5 us in all).
     static long long instructions;
     // Bytes of live data a state may hold. The shipped play.lua's state
-    // keeps about 40 kB alive. Garbage does not count: the state is
-    // collected whenever it holds more than this, and refused a block only
-    // past twice this, which the collector (at its usual pace) keeps a state
-    // whose live data stays under the limit from reaching.
+    // keeps about 40 kB alive, up to about 90 kB with its garbage. Garbage
+    // does not count: a state found holding more than this (at the count
+    // hook, or before a call) is collected, and only what is left is held to
+    // it. Lua 5.1 cannot collect when a block is refused, so a block is
+    // refused only past twice this, which the collector, at Lua's own pace
+    // (a cycle once the memory has doubled), keeps a state from reaching
+    // while its live data stays under the limit: 200 runs holding 0.5 MB
+    // (3000 small tables) or 1.5 MB (one string, with 2 MB of strings
+    // coming and going) never failed.
     static std::size_t memory;
     // Processor time per call, in microseconds. A think has 10 ms (two per
     // 20 ms server cycle) and needs about 30 us besides the script; a
-    // script that takes 3.5 ms at every think already makes the robots
-    // fall. 2 ms leaves the think most of its time and a script many times
-    // the shipped one's (a script building 3000 small tables per run takes
-    // about 0.5 ms). Processor time rather than time on the clock: a player
-    // descheduled while its script runs must not have its script stopped
-    // for good.
+    // script that took 3.4-5 ms at every think made the robots fall. 2 ms
+    // leaves the think most of its time and a script 400 times the shipped
+    // one's (building 3000 small tables per run takes 0.4 ms, at most
+    // 0.9 ms). Processor time rather than time on the clock, and a script
+    // is taken for slow at two stopped runs in a row (script_cache.h): a
+    // script must not be stopped for good because its player was
+    // descheduled or its machine busy. A call is stopped within about
+    // 0.5 ms past the bound.
     static long long microseconds;
 };
 
@@ -41,6 +51,7 @@ struct lua_account_t {
     std::size_t used = 0;           // bytes held, garbage included
     std::size_t limit = 0;          // bytes of live data, while enforced
     bool enforced = false;          // only while a script is compiled or runs
+    bool timed = false;             // only while a script runs
     bool refused = false;           // an allocation was refused past the limit
     long long counted = 0;          // instructions of the current call
     long long instructions = 0;     // the limit of the current call
@@ -48,6 +59,7 @@ struct lua_account_t {
     long long wall_start = 0;       // ns, monotonic clock, at the call's start
     long long cpu_mark = -1;        // ns, the thread's processor time at the first check; -1 before
     long long cpu_before_mark = 0;  // ns spent before that check
+    std::size_t grown = 0;          // bytes added since the allocator last looked at the time
     stop_t stopped = NOT_STOPPED;   // the current or last call's
 };
 

@@ -97,6 +97,8 @@ const Runaway kRunaways[] = {
      "local s = string.rep('x', 300000)\n"
      "for i = 1, 600 do pcall(string.find, s, 'y', 1, true) end\nformation.playerX_0 = 9\n",
      kTime, 2, 200},
+    // One library call, between two instructions: looked at as it allocates.
+    {"one long library call", "local s = string.rep('x', 1e9)\n", kTime, 2, 200},
     // Ways out of the budget, closed.
     {"the hook removed", "debug.sethook() while true do end\n",
      "s.lua:1: debug.sethook is not allowed in a formation script", 3, 0},

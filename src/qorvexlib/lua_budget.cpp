@@ -48,18 +48,15 @@ long long nanosecondsOf(clockid_t clock)
 }
 
 // Whether the call has spent more than its processor time. The monotonic
-// clock is cheap and comes first; the thread's processor time (a system
-// call) is read at the first check, and again only once the clock is past
-// the limit, so that time the thread spent descheduled does not count.
-bool pastTime(lua_account_t& a)
+// clock is cheap and comes first (the call cannot have spent more than
+// the time since it began); the thread's processor time (a system call)
+// is read only once that is past the limit: time the thread spent
+// descheduled, as the whole team and the server wake at each message,
+// does not count.
+bool pastTime(const lua_account_t& a)
 {
-    const long long wall = nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start;
-    if (a.cpu_mark < 0) {
-        a.cpu_mark = nanosecondsOf(CLOCK_THREAD_CPUTIME_ID);
-        a.cpu_before_mark = wall;
-    }
-    if (wall <= a.time_limit) return false;
-    return a.cpu_before_mark + (nanosecondsOf(CLOCK_THREAD_CPUTIME_ID) - a.cpu_mark) > a.time_limit;
+    if (nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start <= a.time_limit) return false;
+    return nanosecondsOf(CLOCK_THREAD_CPUTIME_ID) - a.cpu_start > a.time_limit;
 }
 
 // Bytes a call may add between two looks at its time from the allocator:
@@ -224,9 +221,9 @@ bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why)
             return false;
         }
     }
-    a.cpu_mark = -1;
     a.grown = 0;
     a.wall_start = nanosecondsOf(CLOCK_MONOTONIC);
+    a.cpu_start = nanosecondsOf(CLOCK_THREAD_CPUTIME_ID);
     // Set again for each call: this also restarts the hook's count.
     const long long step = std::max(1LL, std::min(kHookStep, a.instructions));
     lua_sethook(L, &countHook, LUA_MASKCOUNT, static_cast<int>(step));

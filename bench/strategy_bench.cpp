@@ -76,10 +76,10 @@ void fail(benchmark::State& state, const Query& q, const formation_t& f)
     std::exit(1);
 }
 
-// The query as the assist state makes it, into its formation object.
-void BM_FormationPlace(benchmark::State& state)
+// The query as the assist state makes it, into its formation object, over
+// the ball positions in turn.
+void placeQueries(benchmark::State& state, const Strategy& s)
 {
-    const Strategy& s = play_strategy();
     const std::vector<Query>& qs = queries();
     formation_t places;
     CallTimes times(state);
@@ -96,6 +96,8 @@ void BM_FormationPlace(benchmark::State& state)
     }
     times.report(state);
 }
+
+void BM_FormationPlace(benchmark::State& state) { placeQueries(state, play_strategy()); }
 BENCHMARK(BM_FormationPlace)->Unit(benchmark::kMicrosecond);
 
 // The same query into a new formation object each time, with its own Lua
@@ -180,7 +182,7 @@ const char* const kHeavy[] = {
     "local t = {} for i = 1, 3000 do t[i] = {x = i, y = i} end\n",
 };
 
-// The shipped strategy with the heavy code before its script, the query as
+// The shipped strategy with the heavy code before its script, queried as
 // in BM_FormationPlace.
 void BM_HeavyScript(benchmark::State& state)
 {
@@ -193,17 +195,7 @@ void BM_HeavyScript(benchmark::State& state)
         state.SkipWithError("cannot load the strategy");
         return;
     }
-    const std::vector<Query>& qs = queries();
-    formation_t places;
-    CallTimes times(state);
-    size_t i = 0;
-    for (auto _ : state) {
-        const Query& q = qs[i++ % qs.size()];
-        bool ok = false;
-        times.time([&] { ok = s.interpolate(q.ball, q.side, places); });
-        if (!ok) fail(state, q, places);
-    }
-    times.report(state);
+    placeQueries(state, s);
     state.counters["compiles"] = s.m_scripts.compiles();
 }
 BENCHMARK(BM_HeavyScript)->DenseRange(0, 0)->Unit(benchmark::kMicrosecond);

@@ -14,7 +14,8 @@ namespace qorvexlib {
 
 long long script_budget::instructions = 20000;
 std::size_t script_budget::memory = 4u << 20;
-long long script_budget::microseconds = 2000;
+long long script_budget::microseconds = 6000;
+long long script_budget::slow_microseconds = 2000;
 
 namespace {
 
@@ -47,16 +48,16 @@ long long nanosecondsOf(clockid_t clock)
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-// Whether the call has spent more than its processor time. The monotonic
+// Whether the call has spent more than limit ns of processor time. The monotonic
 // clock is cheap and comes first (the call cannot have spent more than
 // the time since it began); the thread's processor time (a system call)
 // is read only once that is past the limit: time the thread spent
 // descheduled, as the whole team and the server wake at each message,
 // does not count.
-bool pastTime(const lua_account_t& a)
+bool pastTime(const lua_account_t& a, long long limit)
 {
-    if (nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start <= a.time_limit) return false;
-    return nanosecondsOf(CLOCK_THREAD_CPUTIME_ID) - a.cpu_start > a.time_limit;
+    if (nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start <= limit) return false;
+    return nanosecondsOf(CLOCK_THREAD_CPUTIME_ID) - a.cpu_start > limit;
 }
 
 // Bytes a call may add between two looks at its time from the allocator:
@@ -87,7 +88,7 @@ void* accountedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize)
             a.grown += more;
             if (a.grown >= kTimeCheckBytes) {
                 a.grown = 0;
-                if (pastTime(a)) a.stopped = lua_account_t::TIME;
+                if (pastTime(a, a.time_limit)) a.stopped = lua_account_t::TIME;
             }
         }
         // A stopped call gets nothing more, should it catch the error.
@@ -126,7 +127,8 @@ void countHook(lua_State* L, lua_Debug*)
             lua_gc(L, LUA_GCCOLLECT, 0);
             if (a.used > a.limit) a.stopped = lua_account_t::MEMORY;
         }
-        if (a.stopped == lua_account_t::NOT_STOPPED && pastTime(a)) a.stopped = lua_account_t::TIME;
+        if (a.stopped == lua_account_t::NOT_STOPPED && pastTime(a, a.time_limit))
+            a.stopped = lua_account_t::TIME;
         if (a.stopped == lua_account_t::NOT_STOPPED) return;
         lua_sethook(L, &countHook, LUA_MASKCOUNT, 1);
     }
@@ -185,6 +187,14 @@ std::string memoryExceeded()
     return "used more than " + std::to_string(script_budget::memory) + " bytes";
 }
 
+std::string slowRuns(int runs)
+{
+    char why[80];
+    std::snprintf(why, sizeof why, "took over %g ms at %d runs in a row (slow library calls?)",
+                  script_budget::slow_microseconds / 1e3, runs);
+    return why;
+}
+
 bool collectProtected(lua_State* L) { return lua_cpcall(L, &collectAll, nullptr) == 0; }
 
 bool cpcallWithinMemory(lua_State* L, int (*f)(lua_State*), void* ud, std::string& why)
@@ -206,6 +216,8 @@ bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why)
     a.counted = 0;
     a.instructions = script_budget::instructions;
     a.time_limit = script_budget::microseconds * 1000;
+    a.slow_limit = script_budget::slow_microseconds * 1000;
+    a.slow = false;
     a.refused = false;
     a.stopped = lua_account_t::NOT_STOPPED;
     // What an earlier call left alive beyond the limit (in a library table)
@@ -231,6 +243,7 @@ bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why)
     const int status = lua_pcall(L, nargs, nresults, 0);
     a.enforced = a.timed = false;
     lua_sethook(L, nullptr, 0, 0);
+    a.slow = a.stopped == lua_account_t::TIME || pastTime(a, a.slow_limit);
     if (status == 0) {
         a.stopped = lua_account_t::NOT_STOPPED;
         return true;

@@ -30,17 +30,20 @@ struct script_budget {
     // (3000 small tables) or 1.5 MB (one string, with 2 MB of strings
     // coming and going) never failed.
     static std::size_t memory;
-    // Processor time per call, in microseconds. A think has 10 ms (two per
-    // 20 ms server cycle) and needs about 30 us besides the script; a
-    // script that took 3.4-5 ms at every think made the robots fall. 2 ms
-    // leaves the think most of its time and a script 400 times the shipped
-    // one's (building 3000 small tables per run takes 0.4 ms, at most
-    // 0.9 ms). Processor time rather than time on the clock, and a script
-    // is taken for slow at two stopped runs in a row (script_cache.h): a
-    // script must not be stopped for good because its player was
-    // descheduled or its machine busy. A call is stopped within about
-    // 0.5 ms past the bound.
+    // Processor time per call, in microseconds: past it the call is
+    // stopped. A think has 10 ms (two per 20 ms server cycle) and needs
+    // about 30 us besides the script; 6 ms leaves it some, once.
     static long long microseconds;
+    // Processor time, in microseconds, past which a run is slow: a script
+    // whose runs are slow (or stopped by the bound above) three times in a
+    // row is stopped (script_cache.h). A script that took 3.4-5 ms at every
+    // think made the robots fall; the shipped one takes 5 us. One slow run
+    // does not stop a script: a script building 3000 small tables per run
+    // took 0.6 ms at the median in a player, 1.5 ms at the 99th percentile
+    // and past 2 ms about once a thousand runs (the machine busy, caches
+    // cold). Processor time rather than time on the clock: a player
+    // descheduled while its script runs must not have its script stopped.
+    static long long slow_microseconds;
 };
 
 // The spending of one state, kept as its allocator's data.
@@ -56,6 +59,8 @@ struct lua_account_t {
     long long counted = 0;         // instructions of the current call
     long long instructions = 0;    // the limit of the current call
     long long time_limit = 0;      // ns of processor time, the current call's
+    long long slow_limit = 0;      // ns of processor time past which the current call is slow
+    bool slow = false;             // the last call was slow (or stopped by its time)
     long long wall_start = 0;      // ns, monotonic clock, at the call's start
     long long cpu_start = 0;       // ns, the thread's processor time, at the call's start
     std::size_t grown = 0;         // bytes added since the allocator last looked at the time
@@ -80,7 +85,8 @@ bool collectProtected(lua_State* L);
 // script_budget::microseconds of processor time and the state's memory
 // limit. On failure the message of the error, with the limit passed named
 // as the reason, goes to why and the error is popped; the account's
-// stopped then tells whether the budget stopped it.
+// stopped then tells whether the budget stopped it. The account's slow
+// tells whether the call took more than script_budget::slow_microseconds.
 bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why);
 
 // lua_cpcall with the state's memory limit enforced; a failure as above.
@@ -88,6 +94,9 @@ bool cpcallWithinMemory(lua_State* L, int (*f)(lua_State*), void* ud, std::strin
 
 // The reason given for a script that used more than its memory.
 std::string memoryExceeded();
+
+// The reason given for a script whose runs were slow so many times in a row.
+std::string slowRuns(int runs);
 
 }  // namespace qorvexlib
 

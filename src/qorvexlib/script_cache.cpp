@@ -17,6 +17,9 @@ namespace qorvexlib {
 
 namespace {
 
+// Slow runs in a row that stop a script (lua_budget.h).
+const int kSlowRuns = 3;
+
 long long nanoseconds(const timespec& t)
 {
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
@@ -299,7 +302,7 @@ struct ScriptCache::entry_t {
     // budget: the message, given again until the file changes.
     bool failed = false;
     std::string failure;
-    bool slow = false;  // the last run was stopped by its time bound
+    int slow_runs = 0;  // slow runs in a row, the last one included
 
     void drop()
     {
@@ -351,7 +354,7 @@ bool ScriptCache::compile(entry_t& e, formation_t& out)
     file_stamp_t stamp;
     const bool stamped = stampOf(e.file, stamp);
     // A slow run of another version of the file does not count.
-    if (stamped != e.stamped || !(stamp == e.stamp)) e.slow = false;
+    if (stamped != e.stamped || !(stamp == e.stamp)) e.slow_runs = 0;
     e.stamped = stamped;
     e.stamp = stamp;
     const long long settle = static_cast<long long>(settle_time * 1e9);
@@ -430,12 +433,17 @@ bool ScriptCache::run(const std::string& prefix, const std::string& script, cons
     // (A script in its own globals cannot reach the binding's metatable.)
     const bool intact = e.own_globals || bindingIntact(L, formation_t::luaName(), formation_t::luaReg);
     // A count of instructions or bytes does not depend on the machine, a
-    // time does: a run may be slow by chance (the machine busy), so a
-    // script is taken for slow only at its second such run in a row.
-    const lua_account_t::stop_t stopped = ok ? lua_account_t::NOT_STOPPED : e.lua->m_account.stopped;
-    const bool slowAgain = stopped == lua_account_t::TIME && e.slow;
-    e.slow = stopped == lua_account_t::TIME;
-    if (stopped != lua_account_t::NOT_STOPPED && (stopped != lua_account_t::TIME || slowAgain))
+    // time does: a run may be slow by chance (the machine busy, the caches
+    // cold), so a script is taken for slow only at its kSlowRuns-th slow
+    // run in a row, stopped or not.
+    const lua_account_t& a = e.lua->m_account;
+    e.slow_runs = a.slow ? e.slow_runs + 1 : 0;
+    if (e.slow_runs >= kSlowRuns) {
+        if (ok) out.m_lua.m_errMsg = slowRuns(kSlowRuns);
+        e.fail(out.m_lua.m_errMsg);
+        return false;
+    }
+    if (!ok && a.stopped != lua_account_t::NOT_STOPPED && a.stopped != lua_account_t::TIME)
         e.fail(out.m_lua.m_errMsg);
     else if (!ok || !collected || !intact)
         e.drop();

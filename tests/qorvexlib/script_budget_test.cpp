@@ -25,26 +25,32 @@ namespace {
 // Sets the budget for one test, and puts the program's back.
 class Budget {
 public:
-    Budget(long long instructions, size_t memory, long long microseconds)
+    // The time bound stops a call; a run past slow_microseconds is slow
+    // (the time bound itself when not given).
+    Budget(long long instructions, size_t memory, long long microseconds, long long slow_microseconds = 0)
         : m_instructions(script_budget::instructions),
           m_memory(script_budget::memory),
-          m_microseconds(script_budget::microseconds)
+          m_microseconds(script_budget::microseconds),
+          m_slow_microseconds(script_budget::slow_microseconds)
     {
         script_budget::instructions = instructions;
         script_budget::memory = memory;
         script_budget::microseconds = microseconds;
+        script_budget::slow_microseconds = slow_microseconds > 0 ? slow_microseconds : microseconds;
     }
     ~Budget()
     {
         script_budget::instructions = m_instructions;
         script_budget::memory = m_memory;
         script_budget::microseconds = m_microseconds;
+        script_budget::slow_microseconds = m_slow_microseconds;
     }
 
 private:
     long long m_instructions;
     size_t m_memory;
     long long m_microseconds;
+    long long m_slow_microseconds;
 };
 
 // A time bound that the scripts of a test never reach, where the test is
@@ -64,10 +70,10 @@ struct Runaway {
     const char* what;
     const char* script;
     const char* why;  // the end of the message
-    // Compiles over three queries: a script stopped by its budget is not
+    // Compiles over four queries: a script stopped by its budget is not
     // compiled again until its file changes (1), by its time bound only
-    // after two runs in a row (2); one that raised its own error is tried
-    // again at each query (3).
+    // after three runs in a row (3); one that raised its own error is
+    // tried again at each query (4).
     int compiles;
     long long microseconds;  // the time bound; 0: none within reach
 };
@@ -92,25 +98,25 @@ const Runaway kRunaways[] = {
     {"slow library calls",
      "local s = string.rep('x', 300000)\nfor i = 1, 600 do s:find('y', 1, true) end\nformation.playerX_0 = "
      "9\n",
-     kTime, 2, 200},
+     kTime, 3, 200},
     {"slow library calls, the error caught",
      "local s = string.rep('x', 300000)\n"
      "for i = 1, 600 do pcall(string.find, s, 'y', 1, true) end\nformation.playerX_0 = 9\n",
-     kTime, 2, 200},
+     kTime, 3, 200},
     // One library call, between two instructions: looked at as it allocates.
-    {"one long library call", "local s = string.rep('x', 1e9)\n", kTime, 2, 200},
+    {"one long library call", "local s = string.rep('x', 1e9)\n", kTime, 3, 200},
     // Ways out of the budget, closed.
     {"the hook removed", "debug.sethook() while true do end\n",
-     "s.lua:1: debug.sethook is not allowed in a formation script", 3, 0},
+     "s.lua:1: debug.sethook is not allowed in a formation script", 4, 0},
     {"the hook removed, the error caught", "pcall(debug.sethook) while true do end\n", kLoop, 1, 0},
     {"the hook removed in a coroutine",
      "local co = coroutine.create(function() while true do end end)\n"
      "pcall(debug.sethook, co) coroutine.resume(co) while true do end\n",
      kLoop, 1, 0},
     {"the program ended", "formation.playerX_0 = 9\nos.exit(0)\n",
-     "s.lua:2: os.exit is not allowed in a formation script", 3, 0},
+     "s.lua:2: os.exit is not allowed in a formation script", 4, 0},
     {"the program ended through require", "require('os').exit(0)\n",
-     "s.lua:1: os.exit is not allowed in a formation script", 3, 0},
+     "s.lua:1: os.exit is not allowed in a formation script", 4, 0},
 };
 
 const char* const kMended = "formation.playerX_0 = formation.inputX + 1\n";
@@ -132,7 +138,7 @@ TEST(ScriptBudget, ARunawayScriptFailsWithItsReasonAndRecoversOnceMended)
         ASSERT_TRUE(s.load(tmp.write("s.xml", kStrategy)));
         formation_t out;
         // Again and again, with the same reason.
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             EXPECT_FALSE(s.interpolate(vec2d(1, 0), qorvexlib::BLUE, out)) << r.what;
             EXPECT_PRED2(endsWith, out.lua().errMsg(), r.why) << r.what;
         }
@@ -149,6 +155,37 @@ TEST(ScriptBudget, ARunawayScriptFailsWithItsReasonAndRecoversOnceMended)
         EXPECT_TRUE(own.interpolate(vec2d(2, 0), tmp.dir())) << r.what << ": " << own.lua().errMsg();
         EXPECT_EQ(own.players.size(), 0u);  // (no places of its own; the run is what counts)
     }
+}
+
+// A run past the slow mark but within the time bound completes; a script
+// slow at three runs in a row is stopped, until its file changes. Slow runs
+// that are not in a row (for some balls only, or the machine busy) stop
+// nothing.
+TEST(ScriptBudget, AScriptSlowAtThreeRunsInARowIsStopped)
+{
+    Budget budget(5000, 1u << 20, kNoTimeBound, 100);
+    const char* const slow =
+        "local s = string.rep('x', 300000)\nfor i = 1, 200 do s:find('y', 1, true) end\n";
+    TempDir tmp;
+    tmp.write("s.lua",
+              std::string("if formation.inputX > 0 then\n") + slow + "end\nformation.playerX_0 = 9\n");
+    Strategy s;
+    s.m_scripts.settle_time = 0;
+    ASSERT_TRUE(s.load(tmp.write("s.xml", kStrategy)));
+    formation_t out;
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(s.interpolate(vec2d(i % 3 == 2 ? -1 : 1, 0), qorvexlib::BLUE, out))
+            << i << ": " << out.lua().errMsg();
+    EXPECT_EQ(s.m_scripts.compiles(), 1);
+
+    tmp.write("s.lua", std::string(slow) + "formation.playerX_0 = 9\n");
+    EXPECT_TRUE(s.interpolate(vec2d(1, 0), qorvexlib::BLUE, out)) << out.lua().errMsg();
+    EXPECT_TRUE(s.interpolate(vec2d(1, 0), qorvexlib::BLUE, out)) << out.lua().errMsg();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(s.interpolate(vec2d(1, 0), qorvexlib::BLUE, out));
+        EXPECT_EQ(out.lua().errMsg(), "took over 0.1 ms at 3 runs in a row (slow library calls?)");
+    }
+    EXPECT_EQ(s.m_scripts.compiles(), 2);
 }
 
 // The limits are those of each call and each state: a script that stays

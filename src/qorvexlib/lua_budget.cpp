@@ -14,7 +14,7 @@ namespace qorvexlib {
 
 long long script_budget::instructions = 20000;
 std::size_t script_budget::memory = 4u << 20;
-long long script_budget::microseconds = 6000;
+long long script_budget::microseconds = 8000;
 long long script_budget::slow_microseconds = 2000;
 
 namespace {
@@ -187,11 +187,11 @@ std::string memoryExceeded()
     return "used more than " + std::to_string(script_budget::memory) + " bytes";
 }
 
-std::string slowRuns(int runs)
+std::string tooSlow()
 {
     char why[80];
-    std::snprintf(why, sizeof why, "took over %g ms at %d runs in a row (slow library calls?)",
-                  script_budget::slow_microseconds / 1e3, runs);
+    std::snprintf(why, sizeof why, "took over %g ms a run (slow library calls?)",
+                  script_budget::slow_microseconds / 1e3);
     return why;
 }
 
@@ -216,10 +216,9 @@ bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why)
     a.counted = 0;
     a.instructions = script_budget::instructions;
     a.time_limit = script_budget::microseconds * 1000;
-    a.slow_limit = script_budget::slow_microseconds * 1000;
-    a.slow = false;
     a.refused = false;
     a.stopped = lua_account_t::NOT_STOPPED;
+    a.spent = 0;
     // What an earlier call left alive beyond the limit (in a library table)
     // would stop this one at its first look; a call too short to be looked
     // at must not start from it either.
@@ -243,7 +242,10 @@ bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why)
     const int status = lua_pcall(L, nargs, nresults, 0);
     a.enforced = a.timed = false;
     lua_sethook(L, nullptr, 0, 0);
-    a.slow = a.stopped == lua_account_t::TIME || pastTime(a, a.slow_limit);
+    // What the call spent: the clock, and the processor time once the clock
+    // tells more than a short call.
+    a.spent = nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start;
+    if (a.spent > 100000) a.spent = std::min(a.spent, nanosecondsOf(CLOCK_THREAD_CPUTIME_ID) - a.cpu_start);
     if (status == 0) {
         a.stopped = lua_account_t::NOT_STOPPED;
         return true;

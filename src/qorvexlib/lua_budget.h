@@ -32,17 +32,19 @@ struct script_budget {
     static std::size_t memory;
     // Processor time per call, in microseconds: past it the call is
     // stopped. A think has 10 ms (two per 20 ms server cycle) and needs
-    // about 30 us besides the script; 6 ms leaves it some, once.
+    // about 30 us besides the script.
     static long long microseconds;
-    // Processor time, in microseconds, past which a run is slow: a script
-    // whose runs are slow (or stopped by the bound above) three times in a
-    // row is stopped (script_cache.h). A script that took 3.4-5 ms at every
-    // think made the robots fall; the shipped one takes 5 us. One slow run
-    // does not stop a script: a script building 3000 small tables per run
-    // took 0.6 ms at the median in a player, 1.5 ms at the 99th percentile
-    // and past 2 ms about once a thousand runs (the machine busy, caches
-    // cold). Processor time rather than time on the clock: a player
-    // descheduled while its script runs must not have its script stopped.
+    // Processor time, in microseconds, that a script's runs may take on
+    // average (over its last eight or so, script_cache.h); a script over it,
+    // or stopped by the bound above at two runs in a row, is stopped. A
+    // script that took 3.4-5 ms at every think made the robots fall; the
+    // shipped one takes 5 us. Single runs vary much more than the mean: a
+    // script building 3000 small tables per run took 0.55 ms at the median
+    // in a player, 1.2 ms at the 99th percentile and up to 4 ms in a busy
+    // spell (three runs in a row over 2 ms), up to 7 ms once (caches cold,
+    // the machine busy, page faults). Processor time rather than time on
+    // the clock: a player descheduled while its script runs must not have
+    // its script stopped.
     static long long slow_microseconds;
 };
 
@@ -59,8 +61,7 @@ struct lua_account_t {
     long long counted = 0;         // instructions of the current call
     long long instructions = 0;    // the limit of the current call
     long long time_limit = 0;      // ns of processor time, the current call's
-    long long slow_limit = 0;      // ns of processor time past which the current call is slow
-    bool slow = false;             // the last call was slow (or stopped by its time)
+    long long spent = 0;           // ns of processor time of the last call
     long long wall_start = 0;      // ns, monotonic clock, at the call's start
     long long cpu_start = 0;       // ns, the thread's processor time, at the call's start
     std::size_t grown = 0;         // bytes added since the allocator last looked at the time
@@ -85,8 +86,8 @@ bool collectProtected(lua_State* L);
 // script_budget::microseconds of processor time and the state's memory
 // limit. On failure the message of the error, with the limit passed named
 // as the reason, goes to why and the error is popped; the account's
-// stopped then tells whether the budget stopped it. The account's slow
-// tells whether the call took more than script_budget::slow_microseconds.
+// stopped then tells whether the budget stopped it, and its spent what the
+// call took.
 bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why);
 
 // lua_cpcall with the state's memory limit enforced; a failure as above.
@@ -95,8 +96,9 @@ bool cpcallWithinMemory(lua_State* L, int (*f)(lua_State*), void* ud, std::strin
 // The reason given for a script that used more than its memory.
 std::string memoryExceeded();
 
-// The reason given for a script whose runs were slow so many times in a row.
-std::string slowRuns(int runs);
+// The reason given for a script whose runs took more than
+// script_budget::slow_microseconds on average.
+std::string tooSlow();
 
 }  // namespace qorvexlib
 

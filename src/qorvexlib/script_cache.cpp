@@ -17,8 +17,9 @@ namespace qorvexlib {
 
 namespace {
 
-// Slow runs in a row that stop a script (lua_budget.h).
-const int kSlowRuns = 3;
+// The weight of the latest run in a script's mean processor time: about
+// the last eight count.
+const double kRecentWeight = 1.0 / 8;
 
 long long nanoseconds(const timespec& t)
 {
@@ -302,7 +303,8 @@ struct ScriptCache::entry_t {
     // budget: the message, given again until the file changes.
     bool failed = false;
     std::string failure;
-    int slow_runs = 0;  // slow runs in a row, the last one included
+    double mean_time = 0;       // ns, recent runs' processor time, weighted (kRecentWeight)
+    bool time_stopped = false;  // the last run was stopped by its time bound
 
     void drop()
     {
@@ -353,8 +355,11 @@ bool ScriptCache::compile(entry_t& e, formation_t& out)
     // Stamped before reading: an edit after the stamp shows in the next one.
     file_stamp_t stamp;
     const bool stamped = stampOf(e.file, stamp);
-    // A slow run of another version of the file does not count.
-    if (stamped != e.stamped || !(stamp == e.stamp)) e.slow_runs = 0;
+    // Runs of another version of the file do not count.
+    if (stamped != e.stamped || !(stamp == e.stamp)) {
+        e.mean_time = 0;
+        e.time_stopped = false;
+    }
     e.stamped = stamped;
     e.stamp = stamp;
     const long long settle = static_cast<long long>(settle_time * 1e9);
@@ -434,19 +439,23 @@ bool ScriptCache::run(const std::string& prefix, const std::string& script, cons
     const bool intact = e.own_globals || bindingIntact(L, formation_t::luaName(), formation_t::luaReg);
     // A count of instructions or bytes does not depend on the machine, a
     // time does: a run may be slow by chance (the machine busy, the caches
-    // cold), so a script is taken for slow only at its kSlowRuns-th slow
-    // run in a row, stopped or not.
+    // cold), so a script is taken for slow only when its runs are on
+    // average, or when two in a row were stopped by their time.
     const lua_account_t& a = e.lua->m_account;
-    e.slow_runs = a.slow ? e.slow_runs + 1 : 0;
-    if (e.slow_runs >= kSlowRuns) {
-        if (ok) out.m_lua.m_errMsg = slowRuns(kSlowRuns);
+    const bool timeStopped = !ok && a.stopped == lua_account_t::TIME;
+    const bool stoppedAgain = timeStopped && e.time_stopped;
+    e.time_stopped = timeStopped;
+    e.mean_time += (static_cast<double>(a.spent) - e.mean_time) * kRecentWeight;
+    const bool slow = e.mean_time > script_budget::slow_microseconds * 1e3;
+    if (!ok && a.stopped != lua_account_t::NOT_STOPPED && a.stopped != lua_account_t::TIME) {
+        e.fail(out.m_lua.m_errMsg);
+    } else if (stoppedAgain || slow) {
+        if (!timeStopped) out.m_lua.m_errMsg = tooSlow();
         e.fail(out.m_lua.m_errMsg);
         return false;
-    }
-    if (!ok && a.stopped != lua_account_t::NOT_STOPPED && a.stopped != lua_account_t::TIME)
-        e.fail(out.m_lua.m_errMsg);
-    else if (!ok || !collected || !intact)
+    } else if (!ok || !collected || !intact) {
         e.drop();
+    }
     return ok;
 }
 

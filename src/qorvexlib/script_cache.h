@@ -40,9 +40,9 @@ class formation_t;
 // that runs too long or holds too much fails with that reason. A failure
 // is reported in the formation's Lua interface, as if the script had run
 // in the formation's own state, and drops the state (and its memory). A
-// script that does not compile, whose run its budget stopped, or whose
-// runs were slow (lua_budget.h; a stop by the time bound counts as slow)
-// three times in a row, is neither compiled nor run again until its file
+// script that does not compile, whose run its budget stopped (by its time
+// only at two runs in a row), or whose runs took too long on average
+// (lua_budget.h), is neither compiled nor run again until its file
 // changes: each query gives the same failure for the cost of a look at
 // the file, where it would otherwise cost its player up to the whole
 // budget at every think. A script that raised an error of its own is

@@ -72,8 +72,8 @@ struct Runaway {
     const char* why;  // the end of the message
     // Compiles over four queries: a script stopped by its budget is not
     // compiled again until its file changes (1), by its time bound only
-    // after three runs in a row (3); one that raised its own error is
-    // tried again at each query (4).
+    // after two runs in a row (2); one that raised its own error is tried
+    // again at each query (4).
     int compiles;
     long long microseconds;  // the time bound; 0: none within reach
 };
@@ -98,13 +98,13 @@ const Runaway kRunaways[] = {
     {"slow library calls",
      "local s = string.rep('x', 300000)\nfor i = 1, 600 do s:find('y', 1, true) end\nformation.playerX_0 = "
      "9\n",
-     kTime, 3, 200},
+     kTime, 2, 200},
     {"slow library calls, the error caught",
      "local s = string.rep('x', 300000)\n"
      "for i = 1, 600 do pcall(string.find, s, 'y', 1, true) end\nformation.playerX_0 = 9\n",
-     kTime, 3, 200},
+     kTime, 2, 200},
     // One library call, between two instructions: looked at as it allocates.
-    {"one long library call", "local s = string.rep('x', 1e9)\n", kTime, 3, 200},
+    {"one long library call", "local s = string.rep('x', 1e9)\n", kTime, 2, 200},
     // Ways out of the budget, closed.
     {"the hook removed", "debug.sethook() while true do end\n",
      "s.lua:1: debug.sethook is not allowed in a formation script", 4, 0},
@@ -157,35 +157,54 @@ TEST(ScriptBudget, ARunawayScriptFailsWithItsReasonAndRecoversOnceMended)
     }
 }
 
-// A run past the slow mark but within the time bound completes; a script
-// slow at three runs in a row is stopped, until its file changes. Slow runs
-// that are not in a row (for some balls only, or the machine busy) stop
-// nothing.
-TEST(ScriptBudget, AScriptSlowAtThreeRunsInARowIsStopped)
+// A time is the machine's as much as the script's: a script stopped by
+// its time bound for some balls only is tried again at the next query;
+// stopped at two runs in a row, it is stopped until its file changes. A
+// script whose runs take more than the slow mark on average is stopped
+// too, each of its runs completing until then.
+TEST(ScriptBudget, AScriptStoppedByItsTimeTwiceInARowOrSlowOnAverageIsStopped)
 {
-    Budget budget(5000, 1u << 20, kNoTimeBound, 100);
     const char* const slow =
-        "local s = string.rep('x', 300000)\nfor i = 1, 200 do s:find('y', 1, true) end\n";
-    TempDir tmp;
-    tmp.write("s.lua",
-              std::string("if formation.inputX > 0 then\n") + slow + "end\nformation.playerX_0 = 9\n");
-    Strategy s;
-    s.m_scripts.settle_time = 0;
-    ASSERT_TRUE(s.load(tmp.write("s.xml", kStrategy)));
-    formation_t out;
-    for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE(s.interpolate(vec2d(i % 3 == 2 ? -1 : 1, 0), qorvexlib::BLUE, out))
-            << i << ": " << out.lua().errMsg();
-    EXPECT_EQ(s.m_scripts.compiles(), 1);
-
-    tmp.write("s.lua", std::string(slow) + "formation.playerX_0 = 9\n");
-    EXPECT_TRUE(s.interpolate(vec2d(1, 0), qorvexlib::BLUE, out)) << out.lua().errMsg();
-    EXPECT_TRUE(s.interpolate(vec2d(1, 0), qorvexlib::BLUE, out)) << out.lua().errMsg();
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(s.interpolate(vec2d(1, 0), qorvexlib::BLUE, out));
-        EXPECT_EQ(out.lua().errMsg(), "took over 0.1 ms at 3 runs in a row (slow library calls?)");
+        "local s = string.rep('x', 400000)\nfor i = 1, 400 do s:find('y', 1, true) end\n";
+    {
+        Budget budget(5000, 1u << 20, 200, kNoTimeBound);
+        TempDir tmp;
+        tmp.write("s.lua",
+                  std::string("if formation.inputX > 0 then\n") + slow + "end\nformation.playerX_0 = 9\n");
+        Strategy s;
+        s.m_scripts.settle_time = 0;
+        ASSERT_TRUE(s.load(tmp.write("s.xml", kStrategy)));
+        formation_t out;
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(s.interpolate(vec2d(i % 2 ? -1 : 1, 0), qorvexlib::BLUE, out), i % 2 == 1) << i;
+            if (i % 2 == 0) {
+                EXPECT_EQ(out.lua().errMsg(), kTime) << i;
+            }
+        }
+        EXPECT_EQ(s.m_scripts.compiles(), 4);  // after each stop
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FALSE(s.interpolate(vec2d(1, 0), qorvexlib::BLUE, out));
+            EXPECT_EQ(out.lua().errMsg(), kTime) << i;
+        }
+        EXPECT_EQ(s.m_scripts.compiles(), 5);
     }
-    EXPECT_EQ(s.m_scripts.compiles(), 2);
+    {
+        Budget budget(5000, 1u << 20, kNoTimeBound, 200);
+        TempDir tmp;
+        tmp.write("s.lua", std::string(slow) + "formation.playerX_0 = 9\n");
+        Strategy s;
+        s.m_scripts.settle_time = 0;
+        ASSERT_TRUE(s.load(tmp.write("s.xml", kStrategy)));
+        formation_t out;
+        int runs = 0;
+        while (runs < 20 && s.interpolate(vec2d(1, 0), qorvexlib::BLUE, out)) ++runs;
+        EXPECT_LT(runs, 20);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(out.lua().errMsg(), "took over 0.2 ms a run (slow library calls?)");
+            EXPECT_FALSE(s.interpolate(vec2d(1, 0), qorvexlib::BLUE, out));
+        }
+        EXPECT_EQ(s.m_scripts.compiles(), 1);
+    }
 }
 
 // The limits are those of each call and each state: a script that stays

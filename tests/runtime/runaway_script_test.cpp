@@ -35,10 +35,10 @@ const Runaway kRunaways[] = {
     {"endless_growth", "local t = {} while true do t[#t+1] = string.rep(\"x\", 100) end\n",
      "ran past 20000 instructions (a loop that never ends?)"},
     // Built a character at a time: past its time long before its memory.
-    {"one_huge_block", "local s = string.rep(\"x\", 1e9)\n", "ran past 6 ms (slow library calls?)"},
+    {"one_huge_block", "local s = string.rep(\"x\", 1e9)\n", "ran past 8 ms (slow library calls?)"},
     // Sound, but each run far too slow for a think.
-    {"slow_calls", "local s = string.rep('x', 400000) for i = 1, 3000 do s:find('y', 1, true) end\n",
-     "ran past 6 ms (slow library calls?)"},
+    {"slow_calls", "local s = string.rep('x', 400000) for i = 1, 3500 do s:find('y', 1, true) end\n",
+     "ran past 8 ms (slow library calls?)"},
     // Ways out of the budget, closed.
     {"hook_removed", "debug.sethook() while true do end\n",
      "strategies/marvessa/play.lua:1: debug.sethook is not allowed in a formation script"},

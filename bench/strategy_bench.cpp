@@ -4,8 +4,9 @@
 //
 // The runaway scripts: a query whose script runs out of its budget (an
 // endless loop, an endless allocation, one block too large, slow library
-// calls), which fails; the script is not run again until its file changes,
-// so what such a script costs each think is a look at its file.
+// calls, which fail once their runs have been slow on average), which
+// fails; the script is not run again until its file changes, so what such
+// a script costs each think is a look at its file.
 //
 // The heavy scripts: sound scripts that make much garbage before the
 // shipped one (3000 small tables per run): what a run costs, collections
@@ -152,6 +153,9 @@ void BM_RunawayScript(benchmark::State& state)
         return;
     }
     formation_t places;
+    // A slow script fails once its runs have been slow on average.
+    for (int i = 0; i < 20 && s.interpolate(vec2d(1, 1), qorvexlib::BLUE, places); ++i) {
+    }
     CallTimes times(state);
     for (auto _ : state) {
         bool ok = true;

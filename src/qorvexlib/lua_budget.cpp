@@ -48,16 +48,31 @@ long long nanosecondsOf(clockid_t clock)
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-// Whether the call has spent more than limit ns of processor time. The monotonic
-// clock is cheap and comes first (the call cannot have spent more than
-// the time since it began); the thread's processor time (a system call)
-// is read only once that is past the limit: time the thread spent
-// descheduled, as the whole team and the server wake at each message,
-// does not count.
-bool pastTime(const lua_account_t& a, long long limit)
+// The processor time the call has spent, in ns. The thread's processor
+// time is a system call (0.2 us, as much as 5 % of a query of the shipped
+// script): it is read first at the first look of a call (after 1000
+// instructions or 64 kB), which the shipped script never reaches, and what
+// went before is taken from the clock.
+long long processorTime(lua_account_t& a)
 {
-    if (nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start <= limit) return false;
-    return nanosecondsOf(CLOCK_THREAD_CPUTIME_ID) - a.cpu_start > limit;
+    const long long now = nanosecondsOf(CLOCK_THREAD_CPUTIME_ID);
+    if (a.cpu_mark < 0) {
+        a.cpu_mark = now;
+        a.cpu_before_mark = nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start;
+    }
+    return a.cpu_before_mark + (now - a.cpu_mark);
+}
+
+// Whether the call has spent more than limit ns of processor time. The
+// monotonic clock is cheap and comes first (the call cannot have spent
+// more than the time since it began); the processor time is read only
+// once that is past the limit: time the thread spent descheduled, as the
+// whole team and the server wake at each message, does not count.
+bool pastTime(lua_account_t& a, long long limit)
+{
+    const long long wall = nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start;
+    if (a.cpu_mark < 0) processorTime(a);
+    return wall > limit && processorTime(a) > limit;
 }
 
 // Bytes a call may add between two looks at its time from the allocator:
@@ -234,7 +249,7 @@ bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why)
     }
     a.grown = 0;
     a.wall_start = nanosecondsOf(CLOCK_MONOTONIC);
-    a.cpu_start = nanosecondsOf(CLOCK_THREAD_CPUTIME_ID);
+    a.cpu_mark = -1;
     // Set again for each call: this also restarts the hook's count.
     const long long step = std::max(1LL, std::min(kHookStep, a.instructions));
     lua_sethook(L, &countHook, LUA_MASKCOUNT, static_cast<int>(step));
@@ -242,10 +257,10 @@ bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why)
     const int status = lua_pcall(L, nargs, nresults, 0);
     a.enforced = a.timed = false;
     lua_sethook(L, nullptr, 0, 0);
-    // What the call spent: the clock, and the processor time once the clock
-    // tells more than a short call.
+    // What the call spent: the clock, and the processor time where the call
+    // was looked at.
     a.spent = nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start;
-    if (a.spent > 100000) a.spent = std::min(a.spent, nanosecondsOf(CLOCK_THREAD_CPUTIME_ID) - a.cpu_start);
+    if (a.cpu_mark >= 0) a.spent = std::min(a.spent, processorTime(a));
     if (status == 0) {
         a.stopped = lua_account_t::NOT_STOPPED;
         return true;

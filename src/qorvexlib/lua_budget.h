@@ -53,19 +53,20 @@ struct lua_account_t {
     // Why a call was stopped by its budget.
     enum stop_t { NOT_STOPPED, INSTRUCTIONS, MEMORY, TIME };
 
-    std::size_t used = 0;          // bytes held, garbage included
-    std::size_t limit = 0;         // bytes of live data, while enforced
-    bool enforced = false;         // only while a script is compiled or runs
-    bool timed = false;            // only while a script runs
-    bool refused = false;          // an allocation was refused past the limit
-    long long counted = 0;         // instructions of the current call
-    long long instructions = 0;    // the limit of the current call
-    long long time_limit = 0;      // ns of processor time, the current call's
-    long long spent = 0;           // ns of processor time of the last call
-    long long wall_start = 0;      // ns, monotonic clock, at the call's start
-    long long cpu_start = 0;       // ns, the thread's processor time, at the call's start
-    std::size_t grown = 0;         // bytes added since the allocator last looked at the time
-    stop_t stopped = NOT_STOPPED;  // the current or last call's
+    std::size_t used = 0;           // bytes held, garbage included
+    std::size_t limit = 0;          // bytes of live data, while enforced
+    bool enforced = false;          // only while a script is compiled or runs
+    bool timed = false;             // only while a script runs
+    bool refused = false;           // an allocation was refused past the limit
+    long long counted = 0;          // instructions of the current call
+    long long instructions = 0;     // the limit of the current call
+    long long time_limit = 0;       // ns of processor time, the current call's
+    long long spent = 0;            // ns of processor time of the last call
+    long long wall_start = 0;       // ns, monotonic clock, at the call's start
+    long long cpu_mark = -1;        // ns, the thread's processor time at the call's first look; -1 before
+    long long cpu_before_mark = 0;  // ns on the clock before that look
+    std::size_t grown = 0;          // bytes added since the allocator last looked at the time
+    stop_t stopped = NOT_STOPPED;   // the current or last call's
 };
 
 // A new state whose memory is counted in account (which must outlive it);

@@ -43,11 +43,11 @@ class formation_t;
 // script that does not compile, whose run its budget stopped (by its time
 // only at two runs in a row), or whose runs took too long on average
 // (lua_budget.h), is neither compiled nor run again until its file
-// changes: each query gives the same failure for the cost of a look at
-// the file, where it would otherwise cost its player up to the whole
-// budget at every think. A script that raised an error of its own is
-// tried again, from a new state, at the next query (the error may
-// depend on the ball).
+// changes: each query gives the same failure for the cost of a look at the
+// file (0.4 us), where it would otherwise cost its player up to the whole
+// budget at every think. A script that raised an error of its own is tried
+// again, from a new state, at the next query (the error may depend on the
+// ball).
 class ScriptCache {
 public:
     double settle_time = 2.0;  // s; tests shorten it

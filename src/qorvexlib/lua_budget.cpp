@@ -114,16 +114,31 @@ void* accountedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize)
     return p;
 }
 
+void memoryText(char* why, std::size_t n)
+{
+    const std::size_t mb = std::size_t(1) << 20;
+    if (script_budget::memory % mb == 0)
+        std::snprintf(why, n, "used more than %zu MB", script_budget::memory / mb);
+    else
+        std::snprintf(why, n, "used more than %zu bytes", script_budget::memory);
+}
+
+// The reason of a stopped call, written into a buffer: the count hook
+// raises it by a long jump, which would skip a std::string's destructor.
+void reasonText(const lua_account_t& a, char* why, std::size_t n)
+{
+    if (a.stopped == lua_account_t::INSTRUCTIONS)
+        std::snprintf(why, n, "ran past %lld instructions (a loop that never ends?)", a.instructions);
+    else if (a.stopped == lua_account_t::TIME)
+        std::snprintf(why, n, "ran past %g ms (slow library calls?)", a.time_limit / 1e6);
+    else
+        memoryText(why, n);
+}
+
 std::string reasonOf(const lua_account_t& a)
 {
     char why[80];
-    if (a.stopped == lua_account_t::INSTRUCTIONS)
-        std::snprintf(why, sizeof why, "ran past %lld instructions (a loop that never ends?)",
-                      a.instructions);
-    else if (a.stopped == lua_account_t::TIME)
-        std::snprintf(why, sizeof why, "ran past %g ms (slow library calls?)", a.time_limit / 1e6);
-    else
-        return memoryExceeded();
+    reasonText(a, why, sizeof why);
     return why;
 }
 
@@ -147,7 +162,10 @@ void countHook(lua_State* L, lua_Debug*)
         if (a.stopped == lua_account_t::NOT_STOPPED) return;
         lua_sethook(L, &countHook, LUA_MASKCOUNT, 1);
     }
-    lua_pushstring(L, reasonOf(a).c_str());
+    char why[80];
+    reasonText(a, why, sizeof why);
+    // (Past a stop its allocation is refused: the error is then Lua's own.)
+    lua_pushstring(L, why);
     lua_error(L);
 }
 
@@ -196,10 +214,9 @@ void refuseEscapes(lua_State* L)
 
 std::string memoryExceeded()
 {
-    const std::size_t mb = std::size_t(1) << 20;
-    if (script_budget::memory % mb == 0)
-        return "used more than " + std::to_string(script_budget::memory / mb) + " MB";
-    return "used more than " + std::to_string(script_budget::memory) + " bytes";
+    char why[80];
+    memoryText(why, sizeof why);
+    return why;
 }
 
 std::string tooSlow()

@@ -36,13 +36,14 @@ struct script_budget {
     static long long microseconds;
     // Processor time, in microseconds, that a script's runs may take on
     // average (over its last eight or so, script_cache.h); a script over it,
-    // or stopped by the bound above at two runs in a row, is stopped. A
+    // or stopped by the bound above at four runs in a row, is stopped. A
     // script that took 3.4-5 ms at every think made the robots fall; the
     // shipped one takes 5 us. Single runs vary much more than the mean: a
     // script building 3000 small tables per run took 0.55 ms at the median
     // in a player, 1.2 ms at the 99th percentile and up to 4 ms in a busy
-    // spell (three runs in a row over 2 ms), up to 7 ms once (caches cold,
-    // the machine busy, page faults). Processor time rather than time on
+    // spell (three runs in a row over 2 ms), and its first runs after an
+    // edit went past 8 ms in some players (caches cold, the machine busy,
+    // page faults). Processor time rather than time on
     // the clock: a player descheduled while its script runs must not have
     // its script stopped.
     static long long slow_microseconds;

@@ -20,6 +20,8 @@ namespace {
 // The weight of the latest run in a script's mean processor time: about
 // the last eight count.
 const double kRecentWeight = 1.0 / 8;
+// Runs in a row stopped by their time bound that stop a script.
+const int kTimeStops = 4;
 
 long long nanoseconds(const timespec& t)
 {
@@ -303,8 +305,8 @@ struct ScriptCache::entry_t {
     // budget: the message, given again until the file changes.
     bool failed = false;
     std::string failure;
-    double mean_time = 0;       // ns, recent runs' processor time, weighted (kRecentWeight)
-    bool time_stopped = false;  // the last run was stopped by its time bound
+    double mean_time = 0;  // ns, recent runs' processor time, weighted (kRecentWeight)
+    int time_stops = 0;    // runs in a row stopped by their time bound
 
     void drop()
     {
@@ -358,7 +360,7 @@ bool ScriptCache::compile(entry_t& e, formation_t& out)
     // Runs of another version of the file do not count.
     if (stamped != e.stamped || !(stamp == e.stamp)) {
         e.mean_time = 0;
-        e.time_stopped = false;
+        e.time_stops = 0;
     }
     e.stamped = stamped;
     e.stamp = stamp;
@@ -439,17 +441,18 @@ bool ScriptCache::run(const std::string& prefix, const std::string& script, cons
     const bool intact = e.own_globals || bindingIntact(L, formation_t::luaName(), formation_t::luaReg);
     // A count of instructions or bytes does not depend on the machine, a
     // time does: a run may be slow by chance (the machine busy, the caches
-    // cold), so a script is taken for slow only when its runs are on
-    // average, or when two in a row were stopped by their time.
+    // cold; in a player, a sound script's first runs after an edit went
+    // past 8 ms), so a script is taken for slow only when its runs are on
+    // average, or when kTimeStops in a row were stopped by their time.
     const lua_account_t& a = e.lua->m_account;
     const bool timeStopped = !ok && a.stopped == lua_account_t::TIME;
-    const bool stoppedAgain = timeStopped && e.time_stopped;
-    e.time_stopped = timeStopped;
-    e.mean_time += (static_cast<double>(a.spent) - e.mean_time) * kRecentWeight;
+    e.time_stops = timeStopped ? e.time_stops + 1 : 0;
+    // A stopped run's time is the bound's, not the script's.
+    if (!timeStopped) e.mean_time += (static_cast<double>(a.spent) - e.mean_time) * kRecentWeight;
     const bool slow = e.mean_time > script_budget::slow_microseconds * 1e3;
     if (!ok && a.stopped != lua_account_t::NOT_STOPPED && a.stopped != lua_account_t::TIME) {
         e.fail(out.m_lua.m_errMsg);
-    } else if (stoppedAgain || slow) {
+    } else if (e.time_stops >= kTimeStops || slow) {
         if (!timeStopped) out.m_lua.m_errMsg = tooSlow();
         e.fail(out.m_lua.m_errMsg);
         return false;

@@ -41,7 +41,7 @@ class formation_t;
 // is reported in the formation's Lua interface, as if the script had run
 // in the formation's own state, and drops the state (and its memory). A
 // script that does not compile, whose run its budget stopped (by its time
-// only at two runs in a row), or whose runs took too long on average
+// only at four runs in a row), or whose runs took too long on average
 // (lua_budget.h), is neither compiled nor run again until its file
 // changes: each query gives the same failure for the cost of a look at the
 // file (0.4 us), where it would otherwise cost its player up to the whole

@@ -70,10 +70,10 @@ struct Runaway {
     const char* what;
     const char* script;
     const char* why;  // the end of the message
-    // Compiles over four queries: a script stopped by its budget is not
+    // Compiles over five queries: a script stopped by its budget is not
     // compiled again until its file changes (1), by its time bound only
-    // after two runs in a row (2); one that raised its own error is tried
-    // again at each query (4).
+    // after four runs in a row (4); one that raised its own error is tried
+    // again at each query (5).
     int compiles;
     long long microseconds;  // the time bound; 0: none within reach
 };
@@ -98,25 +98,25 @@ const Runaway kRunaways[] = {
     {"slow library calls",
      "local s = string.rep('x', 300000)\nfor i = 1, 600 do s:find('y', 1, true) end\nformation.playerX_0 = "
      "9\n",
-     kTime, 2, 200},
+     kTime, 4, 200},
     {"slow library calls, the error caught",
      "local s = string.rep('x', 300000)\n"
      "for i = 1, 600 do pcall(string.find, s, 'y', 1, true) end\nformation.playerX_0 = 9\n",
-     kTime, 2, 200},
+     kTime, 4, 200},
     // One library call, between two instructions: looked at as it allocates.
-    {"one long library call", "local s = string.rep('x', 1e9)\n", kTime, 2, 200},
+    {"one long library call", "local s = string.rep('x', 1e9)\n", kTime, 4, 200},
     // Ways out of the budget, closed.
     {"the hook removed", "debug.sethook() while true do end\n",
-     "s.lua:1: debug.sethook is not allowed in a formation script", 4, 0},
+     "s.lua:1: debug.sethook is not allowed in a formation script", 5, 0},
     {"the hook removed, the error caught", "pcall(debug.sethook) while true do end\n", kLoop, 1, 0},
     {"the hook removed in a coroutine",
      "local co = coroutine.create(function() while true do end end)\n"
      "pcall(debug.sethook, co) coroutine.resume(co) while true do end\n",
      kLoop, 1, 0},
     {"the program ended", "formation.playerX_0 = 9\nos.exit(0)\n",
-     "s.lua:2: os.exit is not allowed in a formation script", 4, 0},
+     "s.lua:2: os.exit is not allowed in a formation script", 5, 0},
     {"the program ended through require", "require('os').exit(0)\n",
-     "s.lua:1: os.exit is not allowed in a formation script", 4, 0},
+     "s.lua:1: os.exit is not allowed in a formation script", 5, 0},
 };
 
 const char* const kMended = "formation.playerX_0 = formation.inputX + 1\n";
@@ -138,7 +138,7 @@ TEST(ScriptBudget, ARunawayScriptFailsWithItsReasonAndRecoversOnceMended)
         ASSERT_TRUE(s.load(tmp.write("s.xml", kStrategy)));
         formation_t out;
         // Again and again, with the same reason.
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             EXPECT_FALSE(s.interpolate(vec2d(1, 0), qorvexlib::BLUE, out)) << r.what;
             EXPECT_PRED2(endsWith, out.lua().errMsg(), r.why) << r.what;
         }
@@ -159,10 +159,10 @@ TEST(ScriptBudget, ARunawayScriptFailsWithItsReasonAndRecoversOnceMended)
 
 // A time is the machine's as much as the script's: a script stopped by
 // its time bound for some balls only is tried again at the next query;
-// stopped at two runs in a row, it is stopped until its file changes. A
+// stopped at four runs in a row, it is stopped until its file changes. A
 // script whose runs take more than the slow mark on average is stopped
 // too, each of its runs completing until then.
-TEST(ScriptBudget, AScriptStoppedByItsTimeTwiceInARowOrSlowOnAverageIsStopped)
+TEST(ScriptBudget, AScriptStoppedByItsTimeFourTimesInARowOrSlowOnAverageIsStopped)
 {
     const char* const slow =
         "local s = string.rep('x', 400000)\nfor i = 1, 400 do s:find('y', 1, true) end\n";
@@ -182,11 +182,11 @@ TEST(ScriptBudget, AScriptStoppedByItsTimeTwiceInARowOrSlowOnAverageIsStopped)
             }
         }
         EXPECT_EQ(s.m_scripts.compiles(), 4);  // after each stop
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 6; ++i) {
             EXPECT_FALSE(s.interpolate(vec2d(1, 0), qorvexlib::BLUE, out));
             EXPECT_EQ(out.lua().errMsg(), kTime) << i;
         }
-        EXPECT_EQ(s.m_scripts.compiles(), 5);
+        EXPECT_EQ(s.m_scripts.compiles(), 7);
     }
     {
         Budget budget(5000, 1u << 20, kNoTimeBound, 200);

@@ -3,9 +3,14 @@
 // all over the field, for either side, with the shipped strategy.
 //
 // The runaway scripts: a query whose script runs out of its budget (an
-// endless loop, an endless allocation, one block too large), which fails,
-// drops the state and compiles the script again at the next query: what
-// such a script costs each think.
+// endless loop, an endless allocation, one block too large, slow library
+// calls, which fail once their runs have been slow on average), which
+// fails; the script is not run again until its file changes, so what such
+// a script costs each think is a look at its file.
+//
+// The heavy scripts: sound scripts that make much garbage before the
+// shipped one (3000 small tables per run): what a run costs, collections
+// included.
 //
 // Run: scripts/bench.sh --benchmark_filter=FormationPlace, or
 //   build/bench/bench_strategy_bench
@@ -15,6 +20,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "call_times.h"
@@ -69,10 +77,10 @@ void fail(benchmark::State& state, const Query& q, const formation_t& f)
     std::exit(1);
 }
 
-// The query as the assist state makes it, into its formation object.
-void BM_FormationPlace(benchmark::State& state)
+// The query as the assist state makes it, into its formation object, over
+// the ball positions in turn.
+void placeQueries(benchmark::State& state, const Strategy& s)
 {
-    const Strategy& s = play_strategy();
     const std::vector<Query>& qs = queries();
     formation_t places;
     CallTimes times(state);
@@ -89,6 +97,8 @@ void BM_FormationPlace(benchmark::State& state)
     }
     times.report(state);
 }
+
+void BM_FormationPlace(benchmark::State& state) { placeQueries(state, play_strategy()); }
 BENCHMARK(BM_FormationPlace)->Unit(benchmark::kMicrosecond);
 
 // The same query into a new formation object each time, with its own Lua
@@ -126,6 +136,7 @@ const Runaway kRunaways[] = {
     {"endless_growth", "local t = {} while true do t[#t+1] = string.rep('x', 1000) end\n"},
     {"doubling", "local s = 'x' while true do s = s .. s end\n"},
     {"huge_block", "local s = string.rep('x', 1e9)\n"},
+    {"slow_calls", "local s = string.rep('x', 200000) for i = 1, 1200 do s:find('y', 1, true) end\n"},
 };
 
 void BM_RunawayScript(benchmark::State& state)
@@ -142,6 +153,9 @@ void BM_RunawayScript(benchmark::State& state)
         return;
     }
     formation_t places;
+    // A slow script fails once its runs have been slow on average.
+    for (int i = 0; i < 20 && s.interpolate(vec2d(1, 1), qorvexlib::BLUE, places); ++i) {
+    }
     CallTimes times(state);
     for (auto _ : state) {
         bool ok = true;
@@ -154,6 +168,40 @@ void BM_RunawayScript(benchmark::State& state)
     times.report(state);
     std::fprintf(stderr, "%s: %s\n", r.name, places.lua().errMsg().c_str());
 }
-BENCHMARK(BM_RunawayScript)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunawayScript)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+std::string source_file(const char* name)
+{
+    std::ifstream in(std::string(BREVANE_SOURCE_DIR "/") + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const char* const kHeavy[] = {
+    "local t = {} for i = 1, 3000 do t[i] = {x = i, y = i} end\n",
+};
+
+// The shipped strategy with the heavy code before its script, queried as
+// in BM_FormationPlace.
+void BM_HeavyScript(benchmark::State& state)
+{
+    TempDir dir;
+    dir.write("common.xml", source_file("strategies/marvessa/common.xml"));
+    dir.write("play.lua", kHeavy[state.range(0)] + source_file("strategies/marvessa/play.lua"));
+    Strategy s;
+    s.m_scripts.settle_time = 0;
+    if (!s.load(dir.file("common.xml"))) {
+        state.SkipWithError("cannot load the strategy");
+        return;
+    }
+    placeQueries(state, s);
+    state.counters["compiles"] = s.m_scripts.compiles();
+}
+BENCHMARK(BM_HeavyScript)->DenseRange(0, 0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

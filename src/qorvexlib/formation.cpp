@@ -48,6 +48,7 @@ int LuaI<T>::setup(lua_State* L)
 {
     const Setup* s = static_cast<const Setup*>(lua_touserdata(L, 1));
     luaL_openlibs(L);
+    refuseEscapes(L);
     T** ud = static_cast<T**>(lua_newuserdata(L, sizeof(T*)));
     *ud = s->p;
     luaL_newmetatable(L, s->name);

@@ -1,5 +1,7 @@
 #include "qorvexlib/lua_budget.h"
 
+#include <time.h>
+
 #include <lua.hpp>
 
 #include <algorithm>
@@ -12,12 +14,14 @@ namespace qorvexlib {
 
 long long script_budget::instructions = 20000;
 std::size_t script_budget::memory = 4u << 20;
+long long script_budget::microseconds = 8000;
+long long script_budget::slow_microseconds = 2000;
 
 namespace {
 
 // The count hook is called every so many instructions (fewer under a smaller
-// limit): often enough to keep the limit within that many, rarely enough to
-// cost nothing.
+// limit): often enough to keep the limits within that many, rarely enough to
+// cost nothing (the shipped script never reaches it).
 const long long kHookStep = 1000;
 
 lua_account_t& accountOf(lua_State* L)
@@ -27,9 +31,60 @@ lua_account_t& accountOf(lua_State* L)
     return *static_cast<lua_account_t*>(ud);
 }
 
+// What a state may hold, garbage included, before a block is refused. Lua
+// 5.1 cannot collect when a block is refused, so the limit of live data is
+// checked (after a collection) at the count hook and before each call; this
+// only stops what grows faster than the hook looks.
+std::size_t hardLimit(const lua_account_t& a)
+{
+    const std::size_t most = static_cast<std::size_t>(-1);
+    return a.limit <= most / 2 ? 2 * a.limit : most;
+}
+
+long long nanosecondsOf(clockid_t clock)
+{
+    timespec t;
+    clock_gettime(clock, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// The processor time the call has spent, in ns. The thread's processor
+// time is a system call (0.2 us, as much as 5 % of a query of the shipped
+// script): it is read first at the first look of a call (after 1000
+// instructions or 64 kB), which the shipped script never reaches, and what
+// went before is taken from the clock.
+long long processorTime(lua_account_t& a)
+{
+    const long long now = nanosecondsOf(CLOCK_THREAD_CPUTIME_ID);
+    if (a.cpu_mark < 0) {
+        a.cpu_mark = now;
+        a.cpu_before_mark = nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start;
+    }
+    return a.cpu_before_mark + (now - a.cpu_mark);
+}
+
+// Whether the call has spent more than limit ns of processor time. The
+// monotonic clock is cheap and comes first (the call cannot have spent
+// more than the time since it began); the processor time is read only
+// once that is past the limit: time the thread spent descheduled, as the
+// whole team and the server wake at each message, does not count.
+bool pastTime(lua_account_t& a, long long limit)
+{
+    const long long wall = nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start;
+    if (a.cpu_mark < 0) processorTime(a);
+    return wall > limit && processorTime(a) > limit;
+}
+
+// Bytes a call may add between two looks at its time from the allocator:
+// a library call that runs long (string.rep of a billion characters)
+// allocates as it goes and is stopped by a refused block. The shipped
+// script adds far less in a call and is never looked at.
+const std::size_t kTimeCheckBytes = 64 * 1024;
+
 // Lua's allocator, counting; a block that would take the state past its
-// limit is refused (Lua then raises "not enough memory"). Shrinking and
-// freeing are never refused: Lua does not expect them to fail.
+// hard limit, or that a call past its time asks for, is refused (Lua then
+// raises "not enough memory"). Shrinking and freeing are never refused:
+// Lua does not expect them to fail.
 void* accountedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize)
 {
     lua_account_t& a = *static_cast<lua_account_t*>(ud);
@@ -38,28 +93,106 @@ void* accountedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize)
         a.used -= osize;
         return nullptr;
     }
-    if (nsize > osize && a.enforced && (nsize - osize > a.limit || a.used + (nsize - osize) > a.limit)) {
-        a.refused = true;
-        return nullptr;
+    if (nsize > osize && a.enforced) {
+        const std::size_t more = nsize - osize, hard = hardLimit(a);
+        if (more > hard || a.used + more > hard) {
+            a.refused = true;
+            return nullptr;
+        }
+        if (a.timed && a.stopped == lua_account_t::NOT_STOPPED) {
+            a.grown += more;
+            if (a.grown >= kTimeCheckBytes) {
+                a.grown = 0;
+                if (pastTime(a, a.time_limit)) a.stopped = lua_account_t::TIME;
+            }
+        }
+        // A stopped call gets nothing more, should it catch the error.
+        if (a.timed && a.stopped != lua_account_t::NOT_STOPPED) return nullptr;
     }
     void* p = std::realloc(ptr, nsize);
     if (p) a.used = a.used - osize + nsize;
     return p;
 }
 
-// Every kHookStep instructions, of any coroutine of the state: past the
+void memoryText(char* why, std::size_t n)
+{
+    const std::size_t mb = std::size_t(1) << 20;
+    if (script_budget::memory % mb == 0)
+        std::snprintf(why, n, "used more than %zu MB", script_budget::memory / mb);
+    else
+        std::snprintf(why, n, "used more than %zu bytes", script_budget::memory);
+}
+
+// The reason of a stopped call, written into a buffer: the count hook
+// raises it by a long jump, which would skip a std::string's destructor.
+void reasonText(const lua_account_t& a, char* why, std::size_t n)
+{
+    if (a.stopped == lua_account_t::INSTRUCTIONS)
+        std::snprintf(why, n, "ran past %lld instructions (a loop that never ends?)", a.instructions);
+    else if (a.stopped == lua_account_t::TIME)
+        std::snprintf(why, n, "ran past %g ms (slow library calls?)", a.time_limit / 1e6);
+    else
+        memoryText(why, n);
+}
+
+std::string reasonOf(const lua_account_t& a)
+{
+    char why[80];
+    reasonText(a, why, sizeof why);
+    return why;
+}
+
+// Every kHookStep instructions, of any coroutine of the state: past a
 // limit, an error, raised again at every instruction after it, so that a
 // script that catches it (pcall) still ends at its next instruction.
 void countHook(lua_State* L, lua_Debug*)
 {
     lua_account_t& a = accountOf(L);
-    a.counted += lua_gethookcount(L);
-    if (a.counted <= a.instructions) return;
-    lua_sethook(L, &countHook, LUA_MASKCOUNT, 1);
+    if (a.stopped == lua_account_t::NOT_STOPPED) {
+        a.counted += lua_gethookcount(L);
+        if (a.counted > a.instructions) {
+            a.stopped = lua_account_t::INSTRUCTIONS;
+        } else if (a.used > a.limit) {
+            // Garbage may be most of it: only live data counts.
+            lua_gc(L, LUA_GCCOLLECT, 0);
+            if (a.used > a.limit) a.stopped = lua_account_t::MEMORY;
+        }
+        if (a.stopped == lua_account_t::NOT_STOPPED && pastTime(a, a.time_limit))
+            a.stopped = lua_account_t::TIME;
+        if (a.stopped == lua_account_t::NOT_STOPPED) return;
+        lua_sethook(L, &countHook, LUA_MASKCOUNT, 1);
+    }
     char why[80];
-    std::snprintf(why, sizeof why, "ran past %lld instructions (a loop that never ends?)", a.instructions);
+    reasonText(a, why, sizeof why);
+    // (Past a stop its allocation is refused: the error is then Lua's own.)
     lua_pushstring(L, why);
     lua_error(L);
+}
+
+int collectAll(lua_State* L)
+{
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+// Raised in place of a function a script must not call; upvalue 1 names it.
+// The message begins with the script's line that called it.
+int refused(lua_State* L)
+{
+    return luaL_error(L, "%s is not allowed in a formation script", lua_tostring(L, lua_upvalueindex(1)));
+}
+
+void refuse(lua_State* L, const char* library, const char* function)
+{
+    lua_getglobal(L, library);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushfstring(L, "%s.%s", library, function);
+    lua_pushcclosure(L, &refused, 1);
+    lua_setfield(L, -2, function);
+    lua_pop(L, 1);
 }
 
 }  // namespace
@@ -71,13 +204,30 @@ lua_State* newAccountedState(lua_account_t& account)
     return lua_newstate(&accountedAlloc, &account);
 }
 
+void refuseEscapes(lua_State* L)
+{
+    // The library tables are the only holders of these functions: once
+    // replaced, nothing (require, package.loaded) gives them back.
+    refuse(L, "os", "exit");
+    refuse(L, "debug", "sethook");
+}
+
 std::string memoryExceeded()
 {
-    const std::size_t mb = std::size_t(1) << 20;
-    if (script_budget::memory % mb == 0)
-        return "used more than " + std::to_string(script_budget::memory / mb) + " MB";
-    return "used more than " + std::to_string(script_budget::memory) + " bytes";
+    char why[80];
+    memoryText(why, sizeof why);
+    return why;
 }
+
+std::string tooSlow()
+{
+    char why[80];
+    std::snprintf(why, sizeof why, "took over %g ms a run (slow library calls?)",
+                  script_budget::slow_microseconds / 1e3);
+    return why;
+}
+
+bool collectProtected(lua_State* L) { return lua_cpcall(L, &collectAll, nullptr) == 0; }
 
 bool cpcallWithinMemory(lua_State* L, int (*f)(lua_State*), void* ud, std::string& why)
 {
@@ -97,16 +247,44 @@ bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why)
     lua_account_t& a = accountOf(L);
     a.counted = 0;
     a.instructions = script_budget::instructions;
+    a.time_limit = script_budget::microseconds * 1000;
     a.refused = false;
+    a.stopped = lua_account_t::NOT_STOPPED;
+    a.spent = 0;
+    // What an earlier call left alive beyond the limit (in a library table)
+    // would stop this one at its first look; a call too short to be looked
+    // at must not start from it either.
+    if (a.used > a.limit) {
+        const int top = lua_gettop(L);
+        if (!collectProtected(L)) lua_settop(L, top);
+        if (a.used > a.limit) {
+            a.stopped = lua_account_t::MEMORY;
+            why = memoryExceeded();
+            lua_pop(L, nargs + 1);
+            return false;
+        }
+    }
+    a.grown = 0;
+    a.wall_start = nanosecondsOf(CLOCK_MONOTONIC);
+    a.cpu_mark = -1;
     // Set again for each call: this also restarts the hook's count.
     const long long step = std::max(1LL, std::min(kHookStep, a.instructions));
     lua_sethook(L, &countHook, LUA_MASKCOUNT, static_cast<int>(step));
-    a.enforced = true;
+    a.enforced = a.timed = true;
     const int status = lua_pcall(L, nargs, nresults, 0);
-    a.enforced = false;
+    a.enforced = a.timed = false;
     lua_sethook(L, nullptr, 0, 0);
-    if (status == 0) return true;
-    why = status == LUA_ERRMEM && a.refused ? memoryExceeded() : luaErrorText(L);
+    // What the call spent: the clock, and the processor time where the call
+    // was looked at.
+    a.spent = nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start;
+    if (a.cpu_mark >= 0) a.spent = std::min(a.spent, processorTime(a));
+    if (status == 0) {
+        a.stopped = lua_account_t::NOT_STOPPED;
+        return true;
+    }
+    if (a.stopped == lua_account_t::NOT_STOPPED && status == LUA_ERRMEM && a.refused)
+        a.stopped = lua_account_t::MEMORY;
+    why = a.stopped != lua_account_t::NOT_STOPPED ? reasonOf(a) : luaErrorText(L);
     lua_pop(L, 1);
     return false;
 }

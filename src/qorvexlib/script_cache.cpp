@@ -17,6 +17,12 @@ namespace qorvexlib {
 
 namespace {
 
+// The weight of the latest run in a script's mean processor time: about
+// the last eight count.
+const double kRecentWeight = 1.0 / 8;
+// Runs in a row stopped by their time bound that stop a script.
+const int kTimeStops = 4;
+
 long long nanoseconds(const timespec& t)
 {
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
@@ -253,12 +259,6 @@ int compileRunner(lua_State* L)
     return 0;
 }
 
-int collectAll(lua_State* L)
-{
-    lua_gc(L, LUA_GCCOLLECT, 0);
-    return 0;
-}
-
 // Whether the metatable of the binding still holds exactly its accessors,
 // and nothing else (a script may reach it through getmetatable).
 bool bindingIntact(lua_State* L, const std::string& name, const luaL_Reg* reg)
@@ -297,16 +297,28 @@ struct ScriptCache::entry_t {
     std::unique_ptr<LuaI<formation_t>> lua;  // null until compiled, and after a failure
     int runner = LUA_NOREF;                  // the compiled script in runWithFreshGlobals, in the registry
     file_stamp_t stamp;                      // the file that was compiled
+    bool stamped = false;                    // stamp holds (the file could be stat'ed)
     bool trusted = false;                    // the stamp tells a later edit
     bool own_globals = false;                // runs in the state's own globals
     formation_t** slot = nullptr;            // the object the script sees
+    // The file, as stamped, did not compile or its run was stopped by the
+    // budget: the message, given again until the file changes.
+    bool failed = false;
+    std::string failure;
+    double mean_time = 0;  // ns, recent runs' processor time, weighted (kRecentWeight)
+    int time_stops = 0;    // runs in a row stopped by their time bound
 
     void drop()
     {
         lua.reset();
         runner = LUA_NOREF;
         slot = nullptr;
-        trusted = false;
+    }
+    void fail(const std::string& why)
+    {
+        drop();
+        failed = true;
+        failure = why;
     }
 };
 
@@ -339,11 +351,21 @@ ScriptCache::entry_t& ScriptCache::entry(const std::string& prefix, const std::s
 bool ScriptCache::compile(entry_t& e, formation_t& out)
 {
     e.drop();
+    e.failed = false;
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    file_stamp_t stamp;
     // Stamped before reading: an edit after the stamp shows in the next one.
+    file_stamp_t stamp;
     const bool stamped = stampOf(e.file, stamp);
+    // Runs of another version of the file do not count.
+    if (stamped != e.stamped || !(stamp == e.stamp)) {
+        e.mean_time = 0;
+        e.time_stops = 0;
+    }
+    e.stamped = stamped;
+    e.stamp = stamp;
+    const long long settle = static_cast<long long>(settle_time * 1e9);
+    e.trusted = e.stamped && nanoseconds(now) >= std::max(e.stamp.mtime, e.stamp.ctime) + settle;
 
     std::unique_ptr<LuaI<formation_t>> lua(
         new LuaI<formation_t>(nullptr, formation_t::luaName(), formation_t::luaReg));
@@ -353,26 +375,46 @@ bool ScriptCache::compile(entry_t& e, formation_t& out)
         return false;
     }
     compile_args args = {e.file.c_str(), formation_t::luaName().c_str(), LUA_NOREF, false, nullptr};
-    if (!cpcallWithinMemory(lua->m_lua, &compileRunner, &args, out.m_lua.m_errMsg)) return false;
-    // The state keeps little alive from run to run but the script's
-    // garbage: collected once its memory has grown tenfold rather than
-    // twofold, a collection falls on a think ten times less often (the
-    // state stays within some hundred kilobytes).
-    lua_gc(lua->m_lua, LUA_GCSETPAUSE, 1000);
+    if (!cpcallWithinMemory(lua->m_lua, &compileRunner, &args, out.m_lua.m_errMsg)) {
+        e.fail(out.m_lua.m_errMsg);
+        return false;
+    }
+    // The collector keeps Lua's own pace (a new cycle once the memory has
+    // doubled): at a slower one, the garbage of a script that holds a few
+    // hundred kilobytes reached the memory limit.
     e.runner = args.runner;
     e.own_globals = args.own_globals;
     e.slot = args.slot;
     e.lua = std::move(lua);
-    e.stamp = stamp;
-    const long long settle = static_cast<long long>(settle_time * 1e9);
-    e.trusted = stamped && nanoseconds(now) >= std::max(stamp.mtime, stamp.ctime) + settle;
     return true;
+}
+
+// Whether e's remembered failure still holds: the file is as it was then,
+// and its stamp could tell an edit made since (else it is tried once more
+// when its times have settled; a missing file only when it appears).
+bool ScriptCache::stillFails(const entry_t& e) const
+{
+    if (!e.failed) return false;
+    file_stamp_t stamp;
+    const bool stamped = stampOf(e.file, stamp);
+    if (stamped != e.stamped || (stamped && !(stamp == e.stamp))) return false;
+    if (!stamped || e.trusted) return true;
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long settle = static_cast<long long>(settle_time * 1e9);
+    return nanoseconds(now) < std::max(stamp.mtime, stamp.ctime) + settle;
 }
 
 bool ScriptCache::run(const std::string& prefix, const std::string& script, const vec2d& ball,
                       formation_t& out)
 {
     entry_t& e = entry(prefix, script);
+    // A script that does not compile, or that its budget stopped, costs a
+    // look at its file until it changes.
+    if (stillFails(e)) {
+        out.m_lua.m_errMsg = e.failure;
+        return false;
+    }
     file_stamp_t stamp;
     const bool current = e.lua && e.trusted && stampOf(e.file, stamp) && stamp == e.stamp;
     if (!current && !compile(e, out)) return false;
@@ -393,11 +435,30 @@ bool ScriptCache::run(const std::string& prefix, const std::string& script, cons
     // What a script that reaches its globals left behind is collected now,
     // unbound: a finalizer (newproxy) of this run must not act on a later
     // run's formation, as in a new state it would not.
-    const bool collected = e.own_globals || lua_cpcall(L, &collectAll, nullptr) == 0;
+    const bool collected = e.own_globals || collectProtected(L);
     if (!collected) lua_settop(L, base);
     // (A script in its own globals cannot reach the binding's metatable.)
     const bool intact = e.own_globals || bindingIntact(L, formation_t::luaName(), formation_t::luaReg);
-    if (!ok || !collected || !intact) e.drop();
+    // A count of instructions or bytes does not depend on the machine, a
+    // time does: a run may be slow by chance (the machine busy, the caches
+    // cold; in a player, a sound script's first runs after an edit went
+    // past 8 ms), so a script is taken for slow only when its runs are on
+    // average, or when kTimeStops in a row were stopped by their time.
+    const lua_account_t& a = e.lua->m_account;
+    const bool timeStopped = !ok && a.stopped == lua_account_t::TIME;
+    e.time_stops = timeStopped ? e.time_stops + 1 : 0;
+    // A stopped run's time is the bound's, not the script's.
+    if (!timeStopped) e.mean_time += (static_cast<double>(a.spent) - e.mean_time) * kRecentWeight;
+    const bool slow = e.mean_time > script_budget::slow_microseconds * 1e3;
+    if (!ok && a.stopped != lua_account_t::NOT_STOPPED && a.stopped != lua_account_t::TIME) {
+        e.fail(out.m_lua.m_errMsg);
+    } else if (e.time_stops >= kTimeStops || slow) {
+        if (!timeStopped) out.m_lua.m_errMsg = tooSlow();
+        e.fail(out.m_lua.m_errMsg);
+        return false;
+    } else if (!ok || !collected || !intact) {
+        e.drop();
+    }
     return ok;
 }
 

@@ -37,10 +37,17 @@ class formation_t;
 // the binding's metatable is given a new state.
 //
 // A compile or run runs within the script budget (lua_budget.h): a script
-// that runs too long or holds too much fails with that reason. A failed
-// compile or run is reported in the formation's Lua interface, as if the
-// script had run in the formation's own state, and drops the state (and
-// its memory): the next query starts again from a new state and the file.
+// that runs too long or holds too much fails with that reason. A failure
+// is reported in the formation's Lua interface, as if the script had run
+// in the formation's own state, and drops the state (and its memory). A
+// script that does not compile, whose run its budget stopped (by its time
+// only at four runs in a row), or whose runs took too long on average
+// (lua_budget.h), is neither compiled nor run again until its file
+// changes: each query gives the same failure for the cost of a look at the
+// file (0.4 us), where it would otherwise cost its player up to the whole
+// budget at every think. A script that raised an error of its own is tried
+// again, from a new state, at the next query (the error may depend on the
+// ball).
 class ScriptCache {
 public:
     double settle_time = 2.0;  // s; tests shorten it
@@ -72,6 +79,7 @@ private:
 
     entry_t& entry(const std::string& prefix, const std::string& script);
     bool compile(entry_t& e, formation_t& out);
+    bool stillFails(const entry_t& e) const;
 };
 
 }  // namespace qorvexlib

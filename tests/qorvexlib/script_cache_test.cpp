@@ -325,6 +325,36 @@ TEST(ScriptCache, AFailureIsReportedOnTheFormationAndLeavesNoState)
     EXPECT_EQ(s.m_scripts.compiles(), before + 1);
 }
 
+TEST(ScriptCache, AScriptThatDoesNotCompileIsCompiledAgainOnlyOnceItsFileChanges)
+{
+    // Just written: its stamp cannot tell an edit within the same tick, so
+    // it is compiled once more when its times have settled, then kept
+    // failing, for the cost of a look at the file, until it changes.
+    OneFormation one("formation.playerX_0 = = 1", 0.2);
+    ASSERT_TRUE(one.loaded);
+    const Strategy& s = one.s;
+    formation_t out;
+    std::string first;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(firstPlaceX(s, out), -1.0);
+        if (i == 0) first = out.lua().errMsg();
+        EXPECT_EQ(out.lua().errMsg(), first);
+    }
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(s.m_scripts.compiles(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(firstPlaceX(s, out), -1.0);
+        EXPECT_EQ(out.lua().errMsg(), first);
+    }
+    EXPECT_EQ(s.m_scripts.compiles(), 2);
+
+    // Mended: compiled at the next query.
+    rewrite(one.script(), "formation.playerX_0 = 3");
+    EXPECT_EQ(firstPlaceX(s, out), 3.0);
+    EXPECT_EQ(s.m_scripts.compiles(), 3);
+}
+
 TEST(ScriptCache, OnlyScriptsThatCannotReachTheirGlobalsRunInTheStatesOwn)
 {
     struct Case {

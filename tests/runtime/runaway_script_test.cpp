@@ -1,6 +1,7 @@
-// A play.lua that never ends, or never stops allocating, in a running team:
-// the real programs report it once, keep answering every message of the
-// server and still end at once on Ctrl-C.
+// A play.lua that never ends, never stops allocating, runs far too slowly,
+// or tries to lift its budget or end the program, in a running team: the
+// real programs report it once, keep answering every message of the server
+// and still end at once on Ctrl-C.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -31,9 +32,20 @@ struct Runaway {
 
 const Runaway kRunaways[] = {
     {"endless_loop", "while true do end\n", "ran past 20000 instructions (a loop that never ends?)"},
-    {"endless_growth", "local t = {} while true do t[#t+1] = string.rep(\"x\", 1000) end\n",
+    {"endless_growth", "local t = {} while true do t[#t+1] = string.rep(\"x\", 100) end\n",
      "ran past 20000 instructions (a loop that never ends?)"},
-    {"one_huge_block", "local s = string.rep(\"x\", 1e9)\n", "used more than 4 MB"},
+    // Built a character at a time: past its time long before its memory.
+    {"one_huge_block", "local s = string.rep(\"x\", 1e9)\n", "ran past 8 ms (slow library calls?)"},
+    // Sound, but each run far too slow for a think.
+    {"slow_calls", "local s = string.rep('x', 400000) for i = 1, 3500 do s:find('y', 1, true) end\n",
+     "ran past 8 ms (slow library calls?)"},
+    // Ways out of the budget, closed.
+    {"hook_removed", "debug.sethook() while true do end\n",
+     "strategies/marvessa/play.lua:1: debug.sethook is not allowed in a formation script"},
+    {"hook_removed_error_caught", "pcall(debug.sethook) while true do end\n",
+     "ran past 20000 instructions (a loop that never ends?)"},
+    {"program_ended", "os.exit(0)\n",
+     "strategies/marvessa/play.lua:1: os.exit is not allowed in a formation script"},
 };
 
 void PrintTo(const Runaway& r, std::ostream* os) { *os << r.name; }

@@ -14,7 +14,7 @@ namespace qorvexlib {
 
 long long script_budget::instructions = 20000;
 std::size_t script_budget::memory = 4u << 20;
-long long script_budget::microseconds = 8000;
+long long script_budget::microseconds = 20000;
 long long script_budget::slow_microseconds = 2000;
 
 namespace {

@@ -32,7 +32,10 @@ struct script_budget {
     static std::size_t memory;
     // Processor time per call, in microseconds: past it the call is
     // stopped. A think has 10 ms (two per 20 ms server cycle) and needs
-    // about 30 us besides the script.
+    // about 30 us besides the script; a run is let go on to a whole cycle,
+    // two thinks, since a sound script's first runs after an edit went past
+    // 8 ms in some players (below), and a failed run is said to the user.
+    // What is too slow for a think is judged on the mean (below).
     static long long microseconds;
     // Processor time, in microseconds, that a script's runs may take on
     // average (over its last eight or so, script_cache.h); a script over it,

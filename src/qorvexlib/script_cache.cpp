@@ -12,6 +12,7 @@
 
 #include "qorvexlib/formation.h"
 #include "qorvexlib/lua_budget.h"
+#include "qorvexlib/script_file.h"
 
 namespace qorvexlib {
 
@@ -239,7 +240,7 @@ int compileRunner(lua_State* L)
     lua_getglobal(L, a->name);
     a->slot = static_cast<formation_t**>(luaL_checkudata(L, -1, a->name));
     luaL_ref(L, LUA_REGISTRYINDEX);
-    if (luaL_loadfile(L, a->file) != 0) lua_error(L);
+    if (loadScriptFile(L, a->file) != 0) lua_error(L);
     a->own_globals = keepsItsGlobals(L);
     if (a->own_globals) {
         a->runner = luaL_ref(L, LUA_REGISTRYINDEX);

@@ -17,6 +17,7 @@
 
 #include "qorvexlib/Strategy.h"
 #include "qorvexlib/temp_dir.h"
+#include "support/test_files.h"
 
 using qorvexlib::formation_t;
 using qorvexlib::Side;
@@ -353,6 +354,26 @@ TEST(ScriptCache, AScriptThatDoesNotCompileIsCompiledAgainOnlyOnceItsFileChanges
     rewrite(one.script(), "formation.playerX_0 = 3");
     EXPECT_EQ(firstPlaceX(s, out), 3.0);
     EXPECT_EQ(s.m_scripts.compiles(), 3);
+}
+
+// A pipe or a folder in the script's place (a running team's play.lua
+// swapped) fails the query at once, as a missing script does; no query
+// waits for a writer.
+TEST(ScriptCache, AScriptThatIsNoRegularFileFailsAtOnce)
+{
+    for (StandIn in : {StandIn::fifo, StandIn::folder}) {
+        OneFormation one("formation.playerX_0 = 3", 0);
+        ASSERT_TRUE(one.loaded);
+        formation_t out;
+        ASSERT_EQ(firstPlaceX(one.s, out), 3.0);
+        ASSERT_EQ(unlink(one.script().c_str()), 0);
+        ASSERT_TRUE(put_stand_in(one.script(), in));
+        HangGuard guard;
+        EXPECT_EQ(firstPlaceX(one.s, out), -1.0) << stand_in_name(in);
+        EXPECT_EQ(out.lua().errMsg(), "cannot open " + one.script() + ": " +
+                                          (in == StandIn::fifo ? "not a regular file" : "Is a directory"))
+            << stand_in_name(in);
+    }
 }
 
 TEST(ScriptCache, OnlyScriptsThatCannotReachTheirGlobalsRunInTheStatesOwn)

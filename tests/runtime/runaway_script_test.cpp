@@ -28,17 +28,14 @@ struct Runaway {
     const char* name;
     const char* script;
     const char* why;
-    const char* or_why = nullptr;  // another reason, where the machine's speed decides
 };
 
 const Runaway kRunaways[] = {
     {"endless_loop", "while true do end\n", "ran past 20000 instructions (a loop that never ends?)"},
     {"endless_growth", "local t = {} while true do t[#t+1] = string.rep(\"x\", 100) end\n",
      "ran past 20000 instructions (a loop that never ends?)"},
-    // Built a character at a time, garbage and all: its time or its memory
-    // runs out first, as fast as the machine is.
-    {"one_huge_block", "local s = string.rep(\"x\", 1e9)\n", "ran past 20 ms (slow library calls?)",
-     "used more than 4 MB"},
+    // Doubled until the block is refused: a few milliseconds, on any machine.
+    {"doubling_string", "local s = 'x' while true do s = s .. s end\n", "used more than 4 MB"},
     // Sound, but each run far too slow for a think.
     {"slow_calls", "local s = string.rep('x', 2000000) for i = 1, 1500 do s:find('y', 1, true) end\n",
      "ran past 20 ms (slow library calls?)"},
@@ -95,9 +92,8 @@ TEST_P(RunawayScript, IsReportedOnceWhileEveryMessageIsAnsweredAndCtrlCEndsThePr
         // Two answers to each message (the first: the init message and one).
         ASSERT_EQ(server.receive_n(2, 5000).size(), 2u) << "message " << k << "\n" << agent.stderr_text();
     }
-    const std::string failed = "play_on_strategy script strategies/marvessa/play.lua failed: ";
-    EXPECT_EQ(count(agent.stderr_text(), failed + r.why + "\n") +
-                  (r.or_why ? count(agent.stderr_text(), failed + r.or_why + "\n") : 0),
+    EXPECT_EQ(count(agent.stderr_text(), "play_on_strategy script strategies/marvessa/play.lua failed: " +
+                                             std::string(r.why) + "\n"),
               1)
         << agent.stderr_text();
     // Ctrl-C: the program ends once the next message is answered.

@@ -490,23 +490,13 @@ class Match:
         """Makes the match's folder, a new one: a match started in the same
         second (in another network namespace, with a server of its own)
         gets the name with -2, -3, ..."""
-        base, n = self.dir, 1
-        while True:
-            try:
-                os.makedirs(self.logs, exist_ok=True)
-                os.mkdir(self.dir)
-                break
-            except FileExistsError:
-                if not os.path.isdir(self.logs):
-                    e = OSError(errno.ENOTDIR, os.strerror(errno.ENOTDIR))
-                elif n < 100:
-                    n += 1
-                    self.dir = "%s-%d" % (base, n)
-                    continue
-                else:
-                    e = OSError(errno.EEXIST, "taken up to %s" % self.dir)
-            except OSError as err:
-                e = err
+        try:
+            os.makedirs(self.logs, exist_ok=True)
+            self.dir = simserver.new_folder(self.dir)
+        except OSError as err:
+            e = err
+            if isinstance(err, FileExistsError) and not os.path.isdir(self.logs):
+                e = OSError(errno.ENOTDIR, os.strerror(errno.ENOTDIR))
             raise SystemExit(self.fail("cannot make the match's log folder %s (BREVANE_LOGS is %s): %s"
                                        % (self.dir, self.logs, e.strerror or e), 2))
         self.made_dir = True

@@ -19,6 +19,7 @@ foreground until Ctrl-C:
 """
 import argparse
 import ctypes
+import errno
 import os
 import re
 import shutil
@@ -248,19 +249,23 @@ class Server:
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def new_run_folder(logs):
-    """A folder of its own under logs: server-YYYYmmdd-HHMMSS, with -2, -3 ...
-    when servers start in the same second."""
-    os.makedirs(logs, exist_ok=True)
-    base = os.path.join(logs, time.strftime("server-%Y%m%d-%H%M%S"))
-    for n in range(1, 1000):
+def new_folder(base):
+    """Makes a new folder named base, or base-2, base-3 ... when that is
+    taken (another run started in the same second), and gives its path."""
+    for n in range(1, 100):
         path = base if n == 1 else "%s-%d" % (base, n)
         try:
             os.mkdir(path)
             return path
         except FileExistsError:
             continue
-    raise OSError("no free folder name like " + base)
+    raise OSError(errno.EEXIST, "taken up to %s" % path)
+
+
+def new_run_folder(logs):
+    """A folder of its own under logs: server-YYYYmmdd-HHMMSS, -2, -3 ..."""
+    os.makedirs(logs, exist_ok=True)
+    return new_folder(os.path.join(logs, time.strftime("server-%Y%m%d-%H%M%S")))
 
 
 class _Stop(Exception):
@@ -317,7 +322,7 @@ def run(env=None):
             server.stop()
         _say("soccer server stopped")
         return 0
-    finally:
+    finally:  # on every other way out
         if server is not None:
             server.stop()
 

@@ -48,6 +48,16 @@ check_team_name() {
 # namespace's number ('@' is in no team name).
 OWN_NET=$(readlink /proc/self/ns/net 2>/dev/null || true)
 
+# in_net NS [elsewhere]: true when NS (a process's network namespace) is
+# this shell's, or with elsewhere, another, known one.
+in_net() {
+    if [ "${2:-}" = elsewhere ]; then
+        [ -n "$1" ] && [ "$1" != "$OWN_NET" ]
+    else
+        [ "$1" = "$OWN_NET" ]
+    fi
+}
+
 # own_pid_file TEAM: this namespace's record of its own.
 own_pid_file() {
     local n=${OWN_NET#net:[}
@@ -158,11 +168,7 @@ is_player() {
     case "$(echo "$cmd" | head -n 1)" in */brevane|*/brevane-b) ;; *) return 1 ;; esac
     echo "$cmd" | grep -qxF -- "--team=$3" && { [ -z "$2" ] || echo "$cmd" | grep -qxF -- "--num=$2"; } || return 1
     net=$(readlink "/proc/$1/ns/net" 2>/dev/null || true)
-    if [ "${4:-}" = elsewhere ]; then
-        [ -n "$net" ] && [ "$net" != "$OWN_NET" ]
-    else
-        [ "$net" = "$OWN_NET" ]
-    fi
+    in_net "$net" "${4:-}"
 }
 
 # The recorded players of team $1 (record lines $2) still running, as " N"
@@ -187,11 +193,7 @@ team_processes() {
         mapfile -d "" -t argv 2>/dev/null < "$dir/cmdline" || continue
         case "${argv[0]:-}" in */brevane|*/brevane-b) ;; *) continue ;; esac
         net=$(readlink "$dir/ns/net" 2>/dev/null || true)
-        if [ "${2:-}" = elsewhere ]; then
-            [ -n "$net" ] && [ "$net" != "$OWN_NET" ] || continue
-        else
-            [ "$net" = "$OWN_NET" ] || continue
-        fi
+        in_net "$net" "${2:-}" || continue
         num="" team=""
         for arg in "${argv[@]:1}"; do
             case "$arg" in

@@ -207,7 +207,10 @@ lua_State* newAccountedState(lua_account_t& account)
 void refuseEscapes(lua_State* L)
 {
     // The library tables are the only holders of these functions: once
-    // replaced, nothing (require, package.loaded) gives them back.
+    // replaced, require and package.loaded give the replacements. Only
+    // native code loaded anew (package.loadlib of Lua's own library, whose
+    // luaopen_os would put the real exit back) gets past this; a script
+    // that loads native code is past any budget.
     refuse(L, "os", "exit");
     refuse(L, "debug", "sethook");
 }

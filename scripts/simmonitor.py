@@ -29,6 +29,10 @@ DEFAULT_PORT = 3200
 MAX_MESSAGE = 64 * 1024 * 1024
 
 TOKEN_RE = re.compile(r"\(|\)|[^\s()]+")
+# The server's scene nests a dozen levels or so; a message nested far
+# deeper is refused as broken before the scene's readers, which recurse,
+# meet it.
+MAX_DEPTH = 200
 
 
 class ProtocolError(Exception):
@@ -86,6 +90,8 @@ def parse_sexp(text):
     for m in TOKEN_RE.finditer(text):
         tok = m.group(0)
         if tok == "(":
+            if len(stack) > MAX_DEPTH:
+                raise ProtocolError("expressions nested more than %d levels deep" % MAX_DEPTH)
             new = []
             stack[-1].append(new)
             stack.append(new)

@@ -1,8 +1,10 @@
 """The monitor client: framing, S-expressions, game state and the scene
 mirror, on messages recorded from the real server and on hand-made ones."""
+import io
 import math
 import os
 import socket
+import struct
 import sys
 import threading
 import unittest
@@ -246,6 +248,60 @@ class ConnectionTest(unittest.TestCase):
         mon.close()
         self.assertEqual(got, ["(kickOff Left)", "(playMode PlayOn)"])
         self.assertEqual((mon.messages, mon.state.time, mon.state.play_mode), (2, 5.0, "PlayOn"))
+
+
+class BadPeerTest(unittest.TestCase):
+    """scripts/simmonitor.py --state against a monitor port that misbehaves:
+    each is refused in one line, exit status 1, never a traceback."""
+
+    def serve_once(self, send):
+        """A listener whose one connection, once it has sent a command,
+        gets send(conn); its port."""
+        lsock = socket.socket()
+        lsock.bind(("127.0.0.1", 0))
+        lsock.listen(1)
+
+        def peer():
+            conn, _ = lsock.accept()
+            conn.recv(100)
+            send(conn)
+            conn.close()
+            lsock.close()
+
+        threading.Thread(target=peer, daemon=True).start()
+        return lsock.getsockname()[1]
+
+    def test_each_bad_peer_is_one_line(self):
+        def reset(conn):
+            conn.sendall(sm.frame(full("(time 0)(play_mode 0)")))
+            # Closing with a zero linger time resets the connection.
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+
+        deep = "((time 0))(RSG 0 1)(" + "(nd TRF " * 3000 + ")" * 3000 + ")"
+        cases = [("reset", reset, "Connection reset"),
+                 ("nested without end", lambda c: c.sendall(sm.frame(deep)), "nested"),
+                 ("malformed", lambda c: c.sendall(sm.frame("((time 0)")), "unbalanced")]
+        for what, send, words in cases:
+            with self.subTest(what):
+                port = self.serve_once(send)
+                err, sys.stderr = sys.stderr, io.StringIO()
+                out, sys.stdout = sys.stdout, io.StringIO()
+                try:
+                    status = sm.main(["--port", str(port), "--state", "(kickOff Left)"])
+                    said = sys.stderr.getvalue()
+                finally:
+                    sys.stderr, sys.stdout = err, out
+                self.assertEqual(status, 1, said)
+                self.assertEqual(len(said.splitlines()), 1, said)
+                self.assertIn(words, said)
+
+    def test_a_scene_nested_without_end_is_a_protocol_error(self):
+        mon = sm.Monitor()
+        with self.assertRaises(sm.ProtocolError):
+            mon.handle("((time 0))(RSG 0 1)(" + "(nd TRF " * 3000 + ")" * 3000 + ")")
+        # A scene as deep as the server's is read.
+        mon.handle(full("(time 1)", robot_node("Left", 1, IDENT, (0, 0, 0.38))))
+        self.assertEqual(len(mon.scene.robots()), 1)
 
 
 if __name__ == "__main__":

@@ -232,7 +232,11 @@ class Trace:
     def __init__(self, path):
         self.path = path
         self.file = gzip.open(path, "wt")
-        self.file.write(json.dumps({"trace": 1, "robot_fields": self.FIELDS}) + "\n")
+        try:
+            self.file.write(json.dumps({"trace": 1, "robot_fields": self.FIELDS}) + "\n")
+        except OSError:
+            self.close(quietly=True)
+            raise
 
     def write(self, state, ball, robots):
         if self.file is None:
@@ -243,10 +247,16 @@ class Trace:
                            round(r.pos[2], 3), round(r.up, 3), round(r.facing, 3)] for r in robots]}
         self.file.write(json.dumps(rec, separators=(",", ":")) + "\n")
 
-    def close(self):
-        if self.file is not None:
-            self.file.close()
-            self.file = None
+    def close(self, quietly=False):
+        """Closes the file; quietly: one that failed already, whose
+        descriptor is closed all the same."""
+        file, self.file = self.file, None
+        if file is not None:
+            try:
+                file.close()
+            except OSError:
+                if not quietly:
+                    raise
 
 
 def describe_status(text):
@@ -540,6 +550,13 @@ class Match:
             raise SystemExit(self.fail("the soccer server closed its monitor port", 1))
         except simmonitor.ProtocolError as e:
             raise SystemExit(self.fail("unreadable message on the monitor port: %s" % e, 1))
+        except OSError as e:
+            raise SystemExit(self.monitor_failed(e))
+
+    def monitor_failed(self, e):
+        """A reset or otherwise broken monitor connection, said: status 1."""
+        return self.fail("the connection to the monitor port %d failed: %s"
+                         % (simserver.MONITOR_PORT, e.strerror or e), 1)
 
     def connect_monitor(self):
         self.monitor = simmonitor.Monitor("127.0.0.1", simserver.MONITOR_PORT)
@@ -664,7 +681,10 @@ class Match:
                              % (n, team.name, status, log), err=True)
 
     def kick_off(self, half, now=None):
-        self.monitor.send("(kickOff %s)" % ("Left" if half == 1 else "Right"))
+        try:
+            self.monitor.send("(kickOff %s)" % ("Left" if half == 1 else "Right"))
+        except OSError as e:
+            raise SystemExit(self.monitor_failed(e))
         self.kicked_off[half - 1] = True
         self.kick_sent = self.clock() if now is None else now
 
@@ -674,11 +694,30 @@ class Match:
         robots = self.monitor.scene.robots()
         self.figures.update(s.time, robots, s.play_mode)
         if self.trace is not None:
-            self.trace.write(s, self.monitor.scene.ball(), robots)
+            self.on_trace(self.trace.write, s, self.monitor.scene.ball(), robots)
+
+    def on_trace(self, what, *args):
+        """Does what (Trace.write or Trace.close). A trace that cannot be
+        written (a full disk) is said once; the match plays on without it,
+        and what of it was written stays."""
+        try:
+            what(*args)
+        except OSError as e:
+            self.say("match.sh: the trace could not be written to %s: %s"
+                     % (os.path.join(self.dir, TRACE_NAME), e.strerror or e), err=True)
+            if self.trace is not None:
+                self.trace.close(quietly=True)
+            self.trace = None
+
+    def close_trace(self):
+        if self.trace is not None:
+            self.on_trace(self.trace.close)
+            self.trace = None
 
     def play(self):
         os.makedirs(self.dir, exist_ok=True)
-        self.trace = Trace(os.path.join(self.dir, TRACE_NAME))
+        self.trace = None
+        self.on_trace(self.open_trace)
         self.figures.start(self.monitor.scene.robots(), self.monitor.state.play_mode)
         self.monitor.on_message = self.on_message
         self.kick_off(1)
@@ -687,7 +726,10 @@ class Match:
             self.poll(0.1)
             self.step(self.clock())
         self.progress(force=True)
-        self.trace.close()
+        self.close_trace()
+
+    def open_trace(self):
+        self.trace = Trace(os.path.join(self.dir, TRACE_NAME))
 
     def step(self, now):
         """One look at the game after a poll of the monitor."""
@@ -740,8 +782,7 @@ class Match:
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
                 if r.returncode != 0 and "is not running" not in r.stdout:
                     self.say(r.stdout.strip(), err=True)
-        if self.trace is not None:
-            self.trace.close()
+        self.close_trace()
         if self.monitor is not None:
             self.monitor.close()
         if self.server is not None:

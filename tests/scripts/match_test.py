@@ -1,6 +1,7 @@
 """The match runner without a server: its options, the per-team figures,
 the course of a match (kick-offs, half time, the end) against a scripted
 monitor, and what it stops of a team whose start failed."""
+import errno
 import gzip
 import io
 import json
@@ -437,6 +438,118 @@ class ServerDiesTest(unittest.TestCase):
             self.assertFalse(os.path.exists(os.path.join(m.dir, "result.json")))
             for name in ("L", "R"):
                 self.assertIn("player 1 of %s ended (exit status 1)" % name, said)
+
+
+def run_main(m):
+    """match.main with the match m (its run() steered by the test): the
+    exit status and what it said on stderr; an exception fails the test."""
+    err, sys.stderr = sys.stderr, io.StringIO()
+    try:
+        with mock.patch.object(match, "Match", return_value=m):
+            status = match.main(["--players", "1"])
+        return status, sys.stderr.getvalue()
+    finally:
+        sys.stderr = err
+
+
+class MonitorErrorTest(unittest.TestCase):
+    """Any error on the monitor connection, before the kick-off or during
+    the match, ends the match in one line of match.sh and the documented
+    status; after the kick-off the "no result" line follows."""
+
+    def test_each_error_is_one_line(self):
+        def failing(error):
+            def fail(*_):
+                raise error
+            return fail
+
+        reset = ConnectionResetError(104, "Connection reset by peer")
+        cases = [
+            # (what, when it comes: before or after the kick-off, the
+            # monitor's method that fails, the error, words of the line)
+            ("reset while the teams start", "before", "poll", reset, "Connection reset by peer"),
+            ("reset during the match", "after", "poll", reset, "Connection reset by peer"),
+            ("kick-off refused", "kick-off", "send", BrokenPipeError(32, "Broken pipe"), "Broken pipe"),
+            ("nested without end", "after", "poll", sm.ProtocolError("expressions nested more than 200 levels deep"),
+             "nested more than 200"),
+        ]
+        for what, when, method, error, words in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as tmp, \
+                    mock.patch.dict(os.environ, {"BREVANE_LOGS": tmp}):
+                clock = Clock()
+                args = match.parse_args(["--left-team", "L", "--right-team", "R", "--players", "1"])
+                m = match.Match(args, out=io.StringIO(), clock=clock)
+                m.monitor = ScriptedMonitor([(1, 0.0, "BeforeKickOff")] + [(1, 0.1 * i, "PlayOn") for i in range(1, 5)],
+                                            clock)
+                if when == "before":
+                    m.run = lambda: m.poll(0.1)
+                else:
+                    m.run = m.play
+                real = getattr(m.monitor, method)
+                if when == "after":
+                    def later(*a, real=real, fail=failing(error)):
+                        return (fail if m.monitor.messages >= 3 else real)(*a)
+                    setattr(m.monitor, method, later)
+                else:
+                    setattr(m.monitor, method, failing(error))
+                status, said = run_main(m)
+                self.assertEqual(status, 1, said)
+                lines = said.splitlines()
+                self.assertEqual(len([line for line in lines if words in line]), 1, said)
+                self.assertTrue(all(line.startswith("match.sh: ") for line in lines), said)
+                self.assertEqual("no result" in said, when == "after", said)
+                self.assertNotIn("result:", m.out.getvalue())
+
+
+class FailingFile(io.StringIO):
+    """A file on a full disk: writes past the first `room` characters, or
+    its close, fail with ENOSPC."""
+
+    def __init__(self, room, at_close=False):
+        super().__init__()
+        self.room = room
+        self.at_close = at_close
+
+    def write(self, text):
+        if self.tell() + len(text) > self.room:
+            raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+        return super().write(text)
+
+    def close(self):
+        if self.at_close:
+            self.at_close = False
+            raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+        super().close()
+
+
+class TraceWriteTest(unittest.TestCase):
+    """A trace that cannot be written (a full disk) is said in one line of
+    match.sh naming the file and the error; the match plays on and its
+    result is printed and written, exit status 0."""
+
+    def test_the_match_plays_on_without_its_trace(self):
+        cases = [("its first line", FailingFile(0)), ("a record", FailingFile(2000)),
+                 ("its close", FailingFile(10 ** 9, at_close=True))]
+        for what, trace_file in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as tmp, \
+                    mock.patch.dict(os.environ, {"BREVANE_LOGS": tmp}), \
+                    mock.patch.object(match.gzip, "open", return_value=trace_file):
+                clock = Clock()
+                args = match.parse_args(["--left-team", "L", "--right-team", "R", "--players", "1",
+                                         "--seconds", "3"])
+                m = match.Match(args, out=io.StringIO(), clock=clock)
+                m.monitor = ScriptedMonitor([(1, 0.0, "BeforeKickOff")] + [(1, 0.1 * i, "PlayOn") for i in range(1, 40)],
+                                            clock)
+                m.run = m.play
+                status, said = run_main(m)
+                self.assertEqual(status, 0, said)
+                self.assertEqual(said.splitlines(), ["match.sh: the trace could not be written to %s: %s"
+                                                     % (os.path.join(m.dir, match.TRACE_NAME),
+                                                        os.strerror(errno.ENOSPC))], said)
+                out = m.out.getvalue()
+                self.assertIn("result: L 0 : 0 R  (ended by --seconds 3 at 3.0 s of game time)", out)
+                with open(os.path.join(m.dir, "result.json")) as f:
+                    self.assertEqual(json.load(f)["end"], "--seconds 3")
 
 
 class QuietMonitor:

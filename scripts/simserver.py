@@ -301,7 +301,9 @@ def run(env=None):
             return 1
     # As in start.sh, a relative BREVANE_LOGS counts from the source root.
     logs = os.path.abspath(os.path.join(ROOT, env.get("BREVANE_LOGS") or "logs"))
-    for sig in (signal.SIGTERM, signal.SIGHUP):
+    # SIGINT too: a script's `&` starts its job with SIGINT ignored, and
+    # Python leaves an ignored SIGINT ignored.
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(sig, _stop_on_signal)
     server = None
     try:

@@ -2,6 +2,7 @@
 without running a server."""
 import os
 import shutil
+import signal
 import socket
 import stat
 import subprocess
@@ -12,7 +13,10 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
+sys.path.insert(0, HERE)
+import fake_server  # noqa: E402
 import simserver  # noqa: E402
+from script_runs import own_netns  # noqa: E402
 
 
 def fake_install(top):
@@ -155,6 +159,41 @@ class CommandTest(unittest.TestCase):
             for f in folders:
                 self.assertTrue(os.path.isdir(f))
                 self.assertRegex(os.path.basename(f), r"^server-\d{8}-\d{6}(-[23])?$")
+
+
+class StopTest(unittest.TestCase):
+    """simserver.py run against the stand-in server, in a network namespace
+    of its own: Ctrl-C (SIGINT) stops it however it was started, also from
+    a script with `&`, which starts it with SIGINT ignored; SIGTERM too."""
+
+    def test_each_signal_stops_it(self):
+        netns, why = own_netns()
+        if netns is None:
+            self.skipTest(why)
+        cases = [("SIGINT", signal.SIGINT, None), ("SIGINT, started with `&`", signal.SIGINT, signal.SIG_IGN),
+                 ("SIGTERM", signal.SIGTERM, None)]
+        for what, sig, sigint in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as tmp:
+                env = dict(os.environ, RCSSSERVER3D=fake_server.install_sim(os.path.join(tmp, "sim")),
+                           BREVANE_LOGS=os.path.join(tmp, "logs"))
+
+                def as_started(sigint=sigint):
+                    if sigint is not None:
+                        signal.signal(signal.SIGINT, sigint)
+
+                p = subprocess.Popen(netns + [os.path.join(ROOT, "scripts", "simserver.py"), "run"], env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                     preexec_fn=as_started)
+                try:
+                    self.assertIn("listening on 127.0.0.1:3100", p.stdout.readline())
+                    p.send_signal(sig)
+                    out, err = p.communicate(timeout=10)
+                finally:
+                    if p.poll() is None:
+                        p.kill()
+                        p.wait()
+                self.assertEqual(p.returncode, 0, err)
+                self.assertEqual(out, "soccer server stopped\n", err)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,8 @@
 #
 # A new build directory is configured for Ninja, and ccache compiles when it
 # is installed. WERROR=1 makes every compiler warning an error (WERROR=0
-# no longer; unset leaves the directory as it was, off when new).
+# no longer; unset leaves the directory as it was, on when new: as
+# test.sh builds it, so that setup.sh then test.sh compile it once).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,6 +28,7 @@ opts=(-DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}")
 case "${WERROR:-}" in
   1) opts+=(-DBREVANE_WERROR=ON) ;;
   0) opts+=(-DBREVANE_WERROR=OFF) ;;
+  *) [ -f "$BUILD_DIR/CMakeCache.txt" ] || opts+=(-DBREVANE_WERROR=ON) ;;
 esac
 brevane_configure "$BUILD_DIR" "${opts[@]}"
 cmake --build "$BUILD_DIR" -j"$(nproc)"

@@ -923,7 +923,8 @@ def main(argv=None):
         match.discard_log_folder()
     match.report_stopped()
     if match.end == "interrupted":
-        match.say("match interrupted; everything it started is stopped")
+        kept = "; its logs: " + match.dir if match.made_dir and os.path.isdir(match.dir) else ""
+        match.say("match interrupted; everything it started is stopped" + kept)
     return status
 
 

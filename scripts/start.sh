@@ -23,7 +23,8 @@
 # returns once every player has connected and its log says the server placed
 # it (exit status 0), or says which did not and why (exit status 1); a team
 # already running, starting or being stopped (the message names the
-# start.sh or kill.sh that holds the team's lock), a log folder that
+# start.sh or kill.sh that holds the team's lock; one of another network
+# namespace is waited for, up to 60 s), a log folder that
 # cannot be made or written or that holds another team's player files give
 # exit status 1, bad arguments (a team name beginning with '-' among them)
 # 2, Ctrl-C or SIGTERM 130 (the players started so far are recorded for
@@ -62,10 +63,18 @@ if ! { exec 9>>"$LOCK"; } 2>/dev/null; then
     echo "start.sh: cannot write the team's lock $LOCK: the folder $LOGS (BREVANE_LOGS) takes no new file" >&2
     exit 1
 fi
-if ! flock -n 9; then
-    echo "start.sh: team $TEAM is already $(lock_holder "$LOCK") (it holds $LOCK)" >&2
-    exit 1
-fi
+# A start or kill of the team in another network namespace plays against a
+# server of its own: this start waits for it (up to LOCK_WAIT s), as two
+# matches started together there need. One of this namespace is refused.
+LOCK_WAIT=60
+lock_deadline=$((SECONDS + LOCK_WAIT))
+until flock -n 9; do
+    if lock_held_here "$LOCK" || [ $SECONDS -ge $lock_deadline ]; then
+        echo "start.sh: team $TEAM is already $(lock_holder "$LOCK") (it holds $LOCK)" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
 hold_lock "$LOCK" start.sh
 # The record this start writes: TEAM.pids, or this network namespace's own
 # where TEAM.pids is the record of a team of the name running in another
@@ -191,13 +200,19 @@ failed=0
 for n in $(seq 1 "$PLAYERS"); do
     end_if_interrupted
     base=$LOG_DIR/player-$n
-    rm -f "$base.pid" "$base.status"
+    rm -f "$base.pid" "$base.status" "$base.status.new"
     # The locks stay with start.sh: a player holding one would refuse the
-    # team's next start long after this one.
+    # team's next start long after this one. The room of the exit status
+    # is taken at the launch and written over in place at the end, so that
+    # a disk that filled up meanwhile still takes it; a status that cannot
+    # be written leaves no file, never an empty one.
     setsid -w bash -c '"$1" --host="$2" --team="$3" --num="$4" </dev/null >"$5.log" 2>&1 &
                        echo $! >"$5.pid.tmp" && mv "$5.pid.tmp" "$5.pid"
+                       echo "   " >"$5.status.new" 2>/dev/null
                        wait $!
-                       echo $? >"$5.status"' \
+                       s=$?
+                       { printf "%s\n" $s 1<>"$5.status.new" && truncate -s $((${#s} + 1)) "$5.status.new" &&
+                         mv -f "$5.status.new" "$5.status"; } 2>/dev/null || rm -f "$5.status.new"' \
         start-player "$BIN" "$HOST" "$TEAM" "$n" "$base" </dev/null >/dev/null 2>&1 8>&- 9>&- &
     launcher=$!
     # The waiting shell writes the id at once and lives as long as the

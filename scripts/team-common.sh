@@ -97,6 +97,14 @@ lock_holder() {
     esac
 }
 
+# lock_held_here FILE: true when the holder of lock FILE has named itself
+# and runs in this network namespace.
+lock_held_here() {
+    local who="" pid=""
+    read -r who pid < "$1" 2>/dev/null || :
+    [ -n "$pid" ] && in_net "$(readlink "/proc/$pid/ns/net" 2>/dev/null || true)"
+}
+
 # make_folder SCRIPT WHAT DIR: makes folder DIR (named by WHAT, the
 # variable that set it) or ends SCRIPT with status 1 in one line.
 make_folder() {

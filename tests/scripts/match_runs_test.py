@@ -269,6 +269,90 @@ class StandInMatchTest(unittest.TestCase):
             server.close()
         self.assert_nothing_left()
 
+    def test_an_interrupted_match_names_the_folder_it_keeps(self):
+        # A hang-up once the left team has started, before the kick-off:
+        # the folder stays with the team's player files, and the match's
+        # last line names it.
+        p = self.match("--seconds", "600", *self.teams(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            for line in p.stdout:
+                if line.startswith("started 1 player of "):
+                    break
+            p.send_signal(signal.SIGHUP)
+            out, err = p.communicate(timeout=60)
+        finally:
+            if p.poll() is None:
+                p.kill()
+        self.assertEqual(p.returncode, 130, err)
+        [folder] = self.folders()
+        self.assertIn("player-1.log", os.listdir(os.path.join(folder, "left-" + self.teams()[1])))
+        self.assertEqual(out.splitlines()[-1], "match interrupted; everything it started is stopped; its logs: "
+                         + folder, out + err)
+        self.assert_nothing_left()
+
+    def test_two_matches_of_one_team_at_once_in_two_namespaces(self):
+        # The same team names, one BREVANE_LOGS, started at the same moment:
+        # each team's start in one namespace waits for the other's, and both
+        # matches play to their result.
+        for round_ in range(2):
+            with self.subTest(round=round_):
+                outs = [self.stderr_file("err%d" % n) for n in (1, 2)]
+                procs = [self.match("--seconds", "3", *self.teams(), stdout=subprocess.DEVNULL, stderr=err)
+                         for err in outs]
+                statuses = [p.wait(timeout=90) for p in procs]
+                self.assertEqual(statuses, [0, 0], [self.read(err) for err in outs])
+                for err in outs:
+                    err.close()
+                folders = self.folders()
+                self.assertEqual([self.result(f)["end"] for f in folders], ["--seconds 3"] * 2)
+                for f in folders:
+                    shutil.rmtree(f)
+                self.assert_nothing_left()
+
+    def test_a_full_disk(self):
+        # BREVANE_LOGS on a small file system that fills up after the
+        # kick-off: the trace's failure is said in one line naming the
+        # file, the match plays on and prints its result, and says whether
+        # its result file was written (status 0) or not (status 1). No
+        # player's status file is left empty, and no player of the match is
+        # said to have ended.
+        mount = ["unshare", "-n", "-m"] if os.getuid() == 0 else ["unshare", "-rnm"]
+        probe = subprocess.run(mount + ["bash", "-c", 'mount -t tmpfs -o size=64k tmpfs "$0"', self.tmp],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if probe.returncode != 0:
+            self.skipTest("no small file system can be made here: " + probe.stdout.strip())
+        script = r"""
+mount -t tmpfs -o size=1m tmpfs "$BREVANE_LOGS"
+"$0" --players 1 --seconds 40 "${@:2}" > "$1/out" 2> "$1/err" &
+match=$!
+until grep -q "^kick-off:" "$1/out"; do sleep 0.05; done
+dd if=/dev/zero of="$BREVANE_LOGS/filler" bs=4k 2>/dev/null
+wait $match; echo $? > "$1/status"
+for f in "$BREVANE_LOGS"/match-*/*/player-*.status; do
+    [ -s "$f" ] && echo "${f##*/} $(cat "$f")" || echo "${f##*/} empty"
+done > "$1/statuses"
+"""
+        os.makedirs(self.logs, exist_ok=True)
+        r = subprocess.run(mount + self.netns[2:] + ["bash", "-c", script, MATCH, self.tmp, *self.teams()],
+                           env=self.env, cwd=ROOT, timeout=120)
+        self.assertEqual(r.returncode, 0)
+        with open(os.path.join(self.tmp, "out")) as f:
+            out = f.read()
+        with open(os.path.join(self.tmp, "err")) as f:
+            err = f.read()
+        with open(os.path.join(self.tmp, "status")) as f:
+            status = int(f.read())
+        self.assertNotIn("Traceback", err)
+        self.assertIn("result: %s 0 : 0 %s" % (self.teams()[1], self.teams()[3]), out)
+        written = "result written to " in out
+        self.assertEqual(status, 0 if written else 1, out + err)
+        self.assertEqual("match.sh: the result could not be written to " in err, not written, err)
+        self.assertRegex(err, r"match\.sh: the trace could not be written to \S*/trace\.jsonl\.gz: "
+                              r"No space left on device\n")
+        self.assertTrue(all(line.startswith("match.sh: ") for line in err.splitlines()), err)
+        with open(os.path.join(self.tmp, "statuses")) as f:
+            self.assertEqual(f.read(), "player-1.status 0\n" * 2)
+        self.assert_nothing_left()
 
 if __name__ == "__main__":
     unittest.main()

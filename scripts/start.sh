@@ -150,7 +150,10 @@ if [ -n "$owner" ] && [ "$owner" != "$TEAM" ]; then
     echo "start.sh: the log folder $LOG_DIR holds the player files of $owner; give each team a folder of its own (BREVANE_LOG_DIR)" >&2
     exit 1
 fi
-echo "$TEAM" > "$OWNER"
+if ! err=$({ echo "$TEAM" > "$OWNER"; } 2>&1); then
+    echo "start.sh: cannot write in the log folder $LOG_DIR: ${err##*: }" >&2
+    exit 1
+fi
 
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
 BIN=$BUILD_DIR/$PROGRAM

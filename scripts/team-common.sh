@@ -127,15 +127,17 @@ make_folder() {
 write_record() {
     local newlines=${2//[!$'\n']/} job _try
     for _try in 1 2 3; do
-        printf '%s' "$2" > "$1.new" || return 1
+        # A failed write (a full disk) is the caller's to say, in its words.
+        printf '%s' "$2" 2>/dev/null > "$1.new" || { rm -f "$1.new"; return 1; }
         bash -c 'sum=$(cksum < "$1.new") && echo "# end $2 $sum" >> "$1.new" && mv -f "$1.new" "$1"' \
-            write-record "$1" "${#newlines}" &
+            write-record "$1" "${#newlines}" 2>/dev/null &
         job=$!
         while [ -e "$1.new" ] && kill -0 "$job" 2>/dev/null; do
             sleep 0.005 || :
         done
         [ -e "$1.new" ] || return 0
     done
+    rm -f "$1.new"
     return 1
 }
 

@@ -323,7 +323,7 @@ class StandInMatchTest(unittest.TestCase):
             self.skipTest("no small file system can be made here: " + probe.stdout.strip())
         script = r"""
 mount -t tmpfs -o size=1m tmpfs "$BREVANE_LOGS"
-"$0" --players 1 --seconds 40 "${@:2}" > "$1/out" 2> "$1/err" &
+"$0" --players 1 --seconds 20 "${@:2}" > "$1/out" 2> "$1/err" &
 match=$!
 until grep -q "^kick-off:" "$1/out"; do sleep 0.05; done
 dd if=/dev/zero of="$BREVANE_LOGS/filler" bs=4k 2>/dev/null

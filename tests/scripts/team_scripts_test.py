@@ -165,6 +165,28 @@ class TeamScriptsTest(unittest.TestCase):
             self.assertEqual((r.returncode, len(r.stderr.splitlines())), (1, 1), (logs, r.stderr))
             self.assertTrue(r.stderr.startswith("start.sh: "), (logs, r.stderr))
 
+    def test_a_full_disk_is_said_in_one_line(self):
+        # BREVANE_LOGS, or only BREVANE_LOG_DIR, on a small file system
+        # that is full: one line of start.sh naming the error, status 1.
+        mount = ["unshare", "-m"] if os.geteuid() == 0 else ["unshare", "-rm"]
+        full = os.path.join(self.tmp, "full")
+        os.makedirs(full)
+        script = ('mount -t tmpfs -o size=64k tmpfs "$1" || exit 99\n'
+                  'dd if=/dev/zero of="$1/filler" bs=4k 2>/dev/null\n'
+                  'BREVANE_LOGS=$2 BREVANE_LOG_DIR=$3 "$0" "$4" "$5"')
+        host = fake_server.unused_loopback()
+        cases = [("BREVANE_LOGS", full, ""), ("BREVANE_LOG_DIR", self.tmp, os.path.join(full, "team"))]
+        for what, logs, log_dir in cases:
+            with self.subTest(what):
+                r = subprocess.run(mount + ["bash", "-c", script, os.path.join(ROOT, "scripts", "start.sh"), full,
+                                            logs, log_dir, host, TEAM_B],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60)
+                if r.returncode == 99:
+                    self.skipTest("no small file system can be made here: " + r.stderr.strip())
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertEqual(len(r.stderr.splitlines()), 1, r.stderr)
+                self.assertRegex(r.stderr, r"^start\.sh: .*No space left on device")
+
 
 class StandInTeamTest(unittest.TestCase):
     """start.sh and kill.sh with stand-in players (fake_player.py) against

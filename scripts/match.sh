@@ -25,8 +25,11 @@
 # its kick-off leaves none, unless it holds players' logs or the log of a
 # server that did not start.
 # A relative --json FILE counts from the folder match.sh runs in. A match
-# the server ended early (it died, or fell silent) has no result: none is
-# printed or written. Exit status 0 after a match, 1 when it could not be
+# the server ended early (it died, or fell silent, or its monitor
+# connection failed) has no result: none is printed or written. A write
+# that fails (a full disk: the trace, the result) is said in one line
+# naming the file; the match plays on and prints its result. An
+# interrupted match's last line names the folder it keeps. Exit status 0 after a match, 1 when it could not be
 # played (another match runs in the namespace, among others), ended early
 # or its result was not written, 2 for bad options
 # (team names start.sh refuses, --json naming a folder or into a folder

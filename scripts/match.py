@@ -851,11 +851,19 @@ class Match:
         """Writes the result; False, said, when it could not (the folder
         went away during the match, the disk is full...)."""
         path = self.args.json or self.result_path()
+        # Whole or not at all: a file cut short (or left empty) by a full
+        # disk would pass for a result.
+        part = path + ".part"
         try:
-            with open(path, "w") as f:
+            with open(part, "w") as f:
                 json.dump(res, f, indent=2)
                 f.write("\n")
+            os.replace(part, path)
         except OSError as e:
+            try:
+                os.remove(part)
+            except OSError:
+                pass
             self.say("match.sh: the result could not be written to %s: %s" % (path, e.strerror or e), err=True)
             return False
         return True

@@ -294,13 +294,15 @@ class StandInMatchTest(unittest.TestCase):
         # The same team names, one BREVANE_LOGS, started at the same moment:
         # each team's start in one namespace waits for the other's, and both
         # matches play to their result.
-        for round_ in range(2):
+        for round_ in range(3):
             with self.subTest(round=round_):
                 outs = [self.stderr_file("err%d" % n) for n in (1, 2)]
                 procs = [self.match("--seconds", "3", *self.teams(), stdout=subprocess.DEVNULL, stderr=err)
                          for err in outs]
                 statuses = [p.wait(timeout=90) for p in procs]
                 self.assertEqual(statuses, [0, 0], [self.read(err) for err in outs])
+                # Each stopped its own players: none said a word.
+                self.assertEqual([self.read(err) for err in outs], ["", ""])
                 for err in outs:
                     err.close()
                 folders = self.folders()

@@ -130,6 +130,30 @@ class ResultFileTest(unittest.TestCase):
                 sys.stderr = err
             self.assertIn("match.sh: the result could not be written to %s: " % os.path.join(gone, "r.json"), said)
 
+    def test_a_result_cut_short_leaves_no_file(self):
+        # The disk fills up while the result is written: no file cut short
+        # or empty passes for the result.
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "r.json")
+            args = match.parse_args(["--left-team", "L", "--right-team", "R", "--json", path])
+            m = match.Match(args, out=io.StringIO())
+
+            def dump(res, f, **_):
+                f.write('{"result": ')
+                f.flush()
+                raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+
+            err, sys.stderr = sys.stderr, io.StringIO()
+            try:
+                with mock.patch.object(match.json, "dump", dump):
+                    self.assertFalse(m.write_json({"result": "L 0 : 0 R"}))
+                said = sys.stderr.getvalue()
+            finally:
+                sys.stderr = err
+            self.assertEqual(said, "match.sh: the result could not be written to %s: %s\n"
+                             % (path, os.strerror(errno.ENOSPC)))
+            self.assertEqual(os.listdir(tmp), [])
+
 
 class FiguresTest(unittest.TestCase):
     def test_a_fall_counts_once_until_the_robot_stands_again(self):

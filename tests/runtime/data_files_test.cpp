@@ -159,7 +159,8 @@ TEST(DataFileStandPose, APipeIsReplacedAndAFolderIsReportedAsMissing)
         EXPECT_TRUE(fs::is_regular_file(dir.path() / file)) << file;
     }
     const Start folder = start_with(dir.path(), own, StandIn::folder);
-    EXPECT_NE(folder.err.find("error, cannot open file...\n"), std::string::npos) << folder.err;
+    EXPECT_NE(folder.err.find("error, cannot open file... " + own + " (Is a directory): "), std::string::npos)
+        << folder.err;
     EXPECT_NE(folder.err.find("(log fopen " + own + " error)\n"), std::string::npos) << folder.err;
     EXPECT_EQ(folder.stand_lines, 0);
 }

@@ -714,6 +714,12 @@ TEST_F(DamagedFiles, ABodyFileLackingKeysIsSaidAndTheStandardValuesStand)
     const std::string arm = shipped("rsg_inputs/naoarm_input_right.txt");
     const Case cases[] = {
         {"rsg_inputs/naoleg_input_left.txt", "", {"Hip1RelTorso_X", "ShankRelThigh_Z", "FootMass"}},
+        // Each empty file: every standard value is the shipped file's.
+        {"rsg_inputs/naoleg_input_right.txt", "", {"Hip1RelTorso_X", "FootMass"}},
+        {"rsg_inputs/naoarm_input_left.txt", "", {"ShoulderRelTorso_X", "LowerArmMass"}},
+        {"rsg_inputs/naoarm_input_right.txt", "", {"UpperarmRelShoulderX", "ElbowRelUpperArm_X"}},
+        {"rsg_inputs/naobase_input.txt", "", {"Torso_Z", "TorsoMass"}},
+        {"rsg_inputs/naoneck_input.txt", "", {"Neck_Radius", "Head_Mass"}},
         {"rsg_inputs/naobase_input.txt",
          base.substr(0, base.find("TorsoHeight")),
          {"TorsoHeight", "TorsoMass"}},

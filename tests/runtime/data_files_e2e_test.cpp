@@ -50,32 +50,6 @@ std::vector<std::string> lines_of_text(const std::string& text)
     return lines;
 }
 
-// A working directory holding copies of the shipped data folders (so that
-// one file can be damaged) and an empty dataWalk/; with data false, only
-// the empty folder, as a checkout's data are not there.
-class DataCopy {
-public:
-    explicit DataCopy(bool data = true)
-    {
-        std::string templ = (fs::temp_directory_path() / "brevane-e2e-data-XXXXXX").string();
-        if (mkdtemp(&templ[0]) == nullptr) return;
-        m_dir = templ;
-        if (data)
-            for (const char* d : {"rsg_inputs", "walk_inputs", "strategies"})
-                fs::copy(fs::path(BREVANE_SOURCE_DIR) / d, m_dir / d, fs::copy_options::recursive);
-        fs::create_directory(m_dir / "dataWalk");
-    }
-    ~DataCopy()
-    {
-        std::error_code ec;
-        if (!m_dir.empty()) fs::remove_all(m_dir, ec);
-    }
-    const fs::path& path() const { return m_dir; }
-
-private:
-    fs::path m_dir;
-};
-
 // What a program answered to the game, and what it said.
 struct GameRun {
     std::vector<std::string> answers;
@@ -116,7 +90,7 @@ class ShippedFiles : public ::testing::TestWithParam<ProgramCase> {};
 TEST_P(ShippedFiles, GiveTheRecordedCommandsAndLines)
 {
     const ProgramCase& c = GetParam();
-    DataCopy dir;
+    CopiedWorkDir dir;
     ASSERT_FALSE(dir.path().empty());
     const GameRun r = play_game(std::string(BREVANE_BINARY_DIR "/") + c.program, dir.path());
     const std::string recorded = std::string(BREVANE_SOURCE_DIR "/tests/data/shipped_commands/") + c.recorded;
@@ -182,7 +156,7 @@ class DamagedFile : public ::testing::TestWithParam<DamageCase> {};
 TEST_P(DamagedFile, IsSaidInOneLineAndEveryMessageIsAnswered)
 {
     const DamageCase& c = GetParam();
-    DataCopy shipped_dir, dir;
+    CopiedWorkDir shipped_dir, dir;
     ASSERT_FALSE(dir.path().empty());
     const GameRun shipped = play_game(BREVANE_BINARY_DIR "/brevane", shipped_dir.path());
     c.damage(dir.path());
@@ -205,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedFile, ::testing::ValuesIn(kDamages),
 // in this game).
 TEST(MissingModel, IsNotSaidAtEveryThink)
 {
-    DataCopy dir(false);
+    CopiedWorkDir dir(false);
     ASSERT_FALSE(dir.path().empty());
     const GameRun r = play_game(BREVANE_BINARY_DIR "/brevane", dir.path());
     const std::vector<std::string> lines = lines_of_text(r.err);

@@ -870,3 +870,23 @@ TEST(ParamFileSize, AFileOverOneMegabyteIsRefusedInOneLine)
     EXPECT_EQ(lines_of(neck_err), 1u) << neck_err;
     EXPECT_EQ(neck_err.find(dir.path + "neck.txt: "), 0u) << neck_err;
 }
+
+// A UTF-8 byte-order mark, as some editors save it, is passed over: the
+// key of the first line is taken (it was read as part of the key).
+TEST(ParamFileLines, AByteOrderMarkBeforeTheFirstKeyIsPassedOver)
+{
+    TempDir dir;
+    dir.write("walk_inputs/NAO-DE2014-0.txt", "\xEF\xBB\xBFheight_lift 0.04\r\nxToeStrike 0.02\r\n");
+    dir.write("neck.txt", "\xEF\xBB\xBFHead_Mass 0.3\r\nNeck_Mass 0.05\r\n");
+    double lift = 0, toe = 0;
+    NaoNeck neck;
+    testing::internal::CaptureStderr();
+    NaoWalkParam::set(0, 0, "height_lift", lift, dir.path.c_str());
+    NaoWalkParam::set(0, 0, "xToeStrike", toe, dir.path.c_str());
+    neck.init((dir.path + "neck.txt").c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(lift, 0.04);
+    EXPECT_EQ(toe, 0.02);
+    EXPECT_FLOAT_EQ(neck.Head_Mass, 0.3f);
+    EXPECT_FLOAT_EQ(neck.Neck_Mass, 0.05f);
+}

@@ -817,11 +817,34 @@ TEST(BodyFileValues, ValuesANaoCanHaveAreTaken)
     }
 }
 
+// What the walk reader gives for height_lift and xToeStrike from the walk
+// file of type 0 under dir, and the body reader for the neck file
+// dir/neck.txt, with what they said.
+struct ReadBack {
+    double lift = 0, toe = 0;
+    NaoNeck neck;
+    std::string err;
+};
+
+ReadBack read_back(const TempDir& dir)
+{
+    ReadBack r;
+    testing::internal::CaptureStderr();
+    NaoWalkParam::set(0, 0, "height_lift", r.lift, dir.path.c_str());
+    NaoWalkParam::set(0, 0, "xToeStrike", r.toe, dir.path.c_str());
+    r.neck.init((dir.path + "neck.txt").c_str());
+    r.err = testing::internal::GetCapturedStderr();
+    return r;
+}
+
 // A line longer than the reader's buffer is skipped whole: its end is never
 // read as a line of its own (a key at the start of its second piece was
 // taken as a setting).
 TEST(ParamFileLines, ALongLineIsSkippedWhole)
 {
+    // The comment and the key after it make one line: short enough to be a
+    // comment line (1000), or longer than the buffer with a piece that
+    // starts with the key (1023, 2046) or not.
     for (size_t pad : {1000u, 1022u, 1023u, 1024u, 2046u, 5000u}) {
         SCOPED_TRACE(pad);
         const std::string comment = "#" + std::string(pad - 1, '-');
@@ -829,18 +852,11 @@ TEST(ParamFileLines, ALongLineIsSkippedWhole)
         dir.write("walk_inputs/NAO-DE2014-0.txt",
                   "height_lift 0.04\n" + comment + "height_lift 0.09\nxToeStrike 0.02\n");
         dir.write("neck.txt", "Head_Mass 0.3\n" + comment + "Head_Mass 0.4\nNeck_Mass 0.05\n");
-        double lift = 0, toe = 0;
-        NaoNeck neck;
-        testing::internal::CaptureStderr();
-        NaoWalkParam::set(0, 0, "height_lift", lift, dir.path.c_str());
-        NaoWalkParam::set(0, 0, "xToeStrike", toe, dir.path.c_str());
-        neck.init((dir.path + "neck.txt").c_str());
-        testing::internal::GetCapturedStderr();
-        // A line of pad characters fits when it is under 1024 with its end.
-        EXPECT_EQ(lift, 0.04);
-        EXPECT_EQ(toe, 0.02);
-        EXPECT_FLOAT_EQ(neck.Head_Mass, 0.3f);
-        EXPECT_FLOAT_EQ(neck.Neck_Mass, 0.05f);
+        const ReadBack r = read_back(dir);
+        EXPECT_EQ(r.lift, 0.04);
+        EXPECT_EQ(r.toe, 0.02);
+        EXPECT_FLOAT_EQ(r.neck.Head_Mass, 0.3f);
+        EXPECT_FLOAT_EQ(r.neck.Neck_Mass, 0.05f);
     }
 }
 
@@ -878,15 +894,10 @@ TEST(ParamFileLines, AByteOrderMarkBeforeTheFirstKeyIsPassedOver)
     TempDir dir;
     dir.write("walk_inputs/NAO-DE2014-0.txt", "\xEF\xBB\xBFheight_lift 0.04\r\nxToeStrike 0.02\r\n");
     dir.write("neck.txt", "\xEF\xBB\xBFHead_Mass 0.3\r\nNeck_Mass 0.05\r\n");
-    double lift = 0, toe = 0;
-    NaoNeck neck;
-    testing::internal::CaptureStderr();
-    NaoWalkParam::set(0, 0, "height_lift", lift, dir.path.c_str());
-    NaoWalkParam::set(0, 0, "xToeStrike", toe, dir.path.c_str());
-    neck.init((dir.path + "neck.txt").c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(lift, 0.04);
-    EXPECT_EQ(toe, 0.02);
-    EXPECT_FLOAT_EQ(neck.Head_Mass, 0.3f);
-    EXPECT_FLOAT_EQ(neck.Neck_Mass, 0.05f);
+    const ReadBack r = read_back(dir);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.lift, 0.04);
+    EXPECT_EQ(r.toe, 0.02);
+    EXPECT_FLOAT_EQ(r.neck.Head_Mass, 0.3f);
+    EXPECT_FLOAT_EQ(r.neck.Neck_Mass, 0.05f);
 }

@@ -636,7 +636,9 @@ double Model::get_yaw_angle_torso_right_foot(const Vector_<double>& DO_R, const 
         }
     } else {
         if (fabs(QB) < 1e-5) {
-            fprintf(stderr, "error, there is no solution (A,Bp)=(0,0)=(%f,%f)\n", QA, QB);
+            if (!said_no_solution)
+                fprintf(stderr, "error, there is no solution (A,Bp)=(0,0)=(%f,%f)\n", QA, QB);
+            said_no_solution = true;
             return 0;
         }
         x = -QC / QB;

@@ -65,6 +65,9 @@ public:
     NaoParam param;            // filled with version 1 only
     double Lthigh;             // hip centre to knee centre
     motion_variant_t variant;  // the program's motion variant (match agent by default)
+    // Whether the torso-yaw equation has said it has no solution: once, as a
+    // model without its body fails so at every cycle.
+    mutable bool said_no_solution = false;
 
     // version 1 reads the body parameters of robot type (Ptype, Stype) from
     // dir; any other version takes the built-in dimensions.

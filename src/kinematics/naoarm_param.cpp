@@ -6,15 +6,9 @@
 #include "kinematics/naobase_param.h"
 #include "kinematics/naoparam.h"
 #include "kinematics/rsg_writer.h"
-#include "fileio/regular_file.h"
 
-int NaoArm::init(const char* path)
+int NaoArm::init(const char* path, const float* standard)
 {
-    FILE* f = open_regular_file(path, "r");
-    if (f == nullptr) {
-        fprintf(stderr, "NaoArm::init fopen %s FAILED\n", path);
-        return 0;
-    }
     static const char* const keys[] = {
         "ShoulderRelTorso_X",   "ShoulderRelTorso_Y",   "ShoulderRelTorso_Z", "UpperarmRelShoulderX",
         "UpperarmRelShoulderY", "UpperarmRelShoulderZ", "ElbowRelUpperArm_X", "ElbowRelUpperArm_Y",
@@ -31,8 +25,7 @@ int NaoArm::init(const char* path)
                                rel[10],        rel[11],        &ShoulderRadius, &ShoulderMass, &UpperArmSizeX,
                                &UpperArmSizeY, &UpperArmSizeZ, &UpperArmMass,   &ElbowRadius,  &ElbowMass,
                                &LowerArmSizeX, &LowerArmSizeY, &LowerArmSizeZ,  &LowerArmMass};
-    read_body_param_lines(f, path, keys, fields, 24);
-    fclose(f);
+    if (read_body_file("NaoArm", path, keys, fields, 24, standard) == 0) return 0;
 
     float* const abs[12] = {&Shoulder_X, &Shoulder_Y, &Shoulder_Z, &Upperarm_X, &Upperarm_Y, &Upperarm_Z,
                             &Elbow_X,    &Elbow_Y,    &Elbow_Z,    &LowerArm_X, &LowerArm_Y, &LowerArm_Z};

@@ -41,7 +41,9 @@ class NaoArm : public NaoArm_position, public NaoArm_size_mass {
 public:
     // Reads an arm file, then derives the absolute positions. 1 when read, 0
     // (with a message, values unchanged) when the file cannot be opened.
-    int init(const char* path);
+    // As read_body_file (kinematics/naoparam.h) reads it; with standard,
+    // the values that stand for keys the file lacks.
+    int init(const char* path, const float* standard = nullptr);
 
     // Writes the arm as dir + "naoarm.rsg" (a template for both arms), as
     // NaoLeg::write_file does, with the tail "data-rsg/naoarm_end_model.rsg";

@@ -14,20 +14,13 @@ float NaoBase::TorsoWidth = 0;
 float NaoBase::TorsoHeight = 0;
 float NaoBase::TorsoMass = 0;
 
-int NaoBase::init(const char* path)
+int NaoBase::init(const char* path, const float* standard)
 {
-    FILE* f = open_regular_file(path, "r");
-    if (f == nullptr) {
-        fprintf(stderr, "NaoBase::init fopen %s FAILED\n", path);
-        return 0;
-    }
     static const char* const keys[] = {"Torso_X",    "Torso_Y",     "Torso_Z",  "TorsoLength",
                                        "TorsoWidth", "TorsoHeight", "TorsoMass"};
     float* const fields[] = {&Torso_X,    &Torso_Y,     &Torso_Z,  &TorsoLength,
                              &TorsoWidth, &TorsoHeight, &TorsoMass};
-    read_body_param_lines(f, path, keys, fields, 7);
-    fclose(f);
-    return 1;
+    return read_body_file("NaoBase", path, keys, fields, 7, standard);
 }
 
 void NaoBase::reset()

@@ -18,7 +18,9 @@ public:
 
     // Reads "rsg_inputs/naobase_input.txt"-style files: 1 when read, 0 (with
     // a message, values unchanged) when the file cannot be opened.
-    int init(const char* path);
+    // As read_body_file (kinematics/naoparam.h) reads it; with standard,
+    // the values that stand for keys the file lacks.
+    int init(const char* path, const float* standard = nullptr);
 
     // Back to all zero; the values are shared by the whole process, so tests
     // start from a known state with it.

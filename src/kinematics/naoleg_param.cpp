@@ -6,15 +6,9 @@
 #include "kinematics/naobase_param.h"
 #include "kinematics/naoparam.h"
 #include "kinematics/rsg_writer.h"
-#include "fileio/regular_file.h"
 
-int NaoLeg::init(const char* path)
+int NaoLeg::init(const char* path, const float* standard)
 {
-    FILE* f = open_regular_file(path, "r");
-    if (f == nullptr) {
-        fprintf(stderr, "NaoLeg::init fopen %s FAILED\n", path);
-        return 0;
-    }
     static const char* const keys[] = {
         "Hip1RelTorso_X",  "Hip1RelTorso_Y",  "Hip1RelTorso_Z",  "Hip2RelHip1_X",   "Hip2RelHip1_Y",
         "Hip2RelHip1_Z",   "ThighRelHip2_X",  "ThighRelHip2_Y",  "ThighRelHip2_Z",  "ShankRelThigh_X",
@@ -35,8 +29,7 @@ int NaoLeg::init(const char* path)
                                &Hip1Radius,  &Hip1Mass,  &Hip2Radius, &Hip2Mass,   &ThighSizeX, &ThighSizeY,
                                &ThighSizeZ,  &ThighMass, &ShankSizeX, &ShankSizeY, &ShankSizeZ, &ShankMass,
                                &AnkleRadius, &AnkleMass, &FootSizeX,  &FootSizeY,  &FootSizeZ,  &FootMass};
-    read_body_param_lines(f, path, keys, fields, 36);
-    fclose(f);
+    if (read_body_file("NaoLeg", path, keys, fields, 36, standard) == 0) return 0;
 
     // Each body's absolute position is its parent's plus its relative one.
     float* const abs[18] = {&Hip1_X,  &Hip1_Y,  &Hip1_Z,  &Hip2_X,  &Hip2_Y,  &Hip2_Z,

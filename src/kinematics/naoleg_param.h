@@ -48,7 +48,9 @@ public:
     // Reads a leg file ("rsg_inputs/naoleg_input_left.txt" ...), then derives
     // the absolute positions from NaoBase's torso position. 1 when read, 0
     // (with a message, values unchanged) when the file cannot be opened.
-    int init(const char* path);
+    // As read_body_file (kinematics/naoparam.h) reads it; with standard,
+    // the values that stand for keys the file lacks.
+    int init(const char* path, const float* standard = nullptr);
 
     // Writes the leg as the simulator's description file dir + "naoleg.rsg"
     // (a template for both legs), ending with a copy of the tail file

@@ -4,20 +4,12 @@
 
 #include "kinematics/naoparam.h"
 #include "kinematics/rsg_writer.h"
-#include "fileio/regular_file.h"
 
-int NaoNeck::init(const char* path)
+int NaoNeck::init(const char* path, const float* standard)
 {
-    FILE* f = open_regular_file(path, "r");
-    if (f == nullptr) {
-        fprintf(stderr, "NaoNeck::init fopen %s FAILED\n", path);
-        return 0;
-    }
     static const char* const keys[] = {"Neck_Radius", "Neck_Length", "Neck_Mass", "Head_Radius", "Head_Mass"};
     float* const fields[] = {&Neck_Radius, &Neck_Length, &Neck_Mass, &Head_Radius, &Head_Mass};
-    read_body_param_lines(f, path, keys, fields, 5);
-    fclose(f);
-    return 1;
+    return read_body_file("NaoNeck", path, keys, fields, 5, standard);
 }
 
 // ---- Robot-description file ----

@@ -21,7 +21,9 @@ class NaoNeck : public NaoNeck_size_mass {
 public:
     // 1 when read, 0 (with a message, values unchanged) when the file cannot
     // be opened.
-    int init(const char* path);
+    // As read_body_file (kinematics/naoparam.h) reads it; with standard,
+    // the values that stand for keys the file lacks.
+    int init(const char* path, const float* standard = nullptr);
 
     // Writes neck and head as dir + "naoneckhead.rsg", as NaoLeg::write_file
     // does, with the tail "data-rsg/naoneck_end_model.rsg"; "NaoNeck

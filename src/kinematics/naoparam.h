@@ -25,7 +25,9 @@ public:
     // right arm, neck), then takes ThighRelHip2_Z, Hip1RelTorso_X (left;
     // the right leg gets its negation), AnkleRelShank_Z and
     // ElbowRelUpperArm_Y from "./walk_inputs/NAO-DE2014-<Ptype>.txt". A key
-    // that file lacks leaves both sides as the body files said. Ends the
+    // that file lacks leaves both sides as the body files said. A key that a
+    // body file lacks takes the standard Nao's value, and the body file and
+    // the walk file each name the keys they lack in one line. Ends the
     // process (status 0) for a robot type outside 0 to 3. With separator,
     // a line of slashes goes to standard error between the body files and
     // the walk parameter lookups.
@@ -50,15 +52,31 @@ public:
     // outside (0, 1), a stand-up pose's time outside (0, 10) s), is refused
     // with one line naming the file and the key: its line counts as not
     // there, and value stays as an earlier line or the caller set it.
+    // The file is read once for the lookups of a start (again when it
+    // changed, or when a key is asked a second time); one larger than any
+    // data file needs (1 MB) is refused in one line and every key keeps the
+    // caller's value. A line too long for the reader's buffer is skipped.
     static int set(int Ptype, int Stype, const char* key, double& value, const char* dir);
+
+    // Says in one line the keys that the file of the robot type, as set
+    // last read it, lacks (each kept its caller's default); nothing when it
+    // holds every key, or was missing or refused.
+    static void say_lacking_keys(int Ptype, const char* dir);
 };
 
-// Line reader shared by the body parameter files: a line counts when it
-// starts in its first column with one of the n keys (tried in order), then
-// optional blanks and a number; the first key that matches takes the value.
-// Other lines are skipped; of repeated keys the last wins. A number that is
-// not finite (nan, inf, or beyond a float's range) is refused with one line
-// naming path and the key, and its line counts as not there.
-void read_body_param_lines(FILE* f, const char* path, const char* const* keys, float* const* fields, int n);
+// Reads a body parameter file into fields, as each body reader does: a line
+// counts when it starts in its first column with one of the n keys (tried
+// in order), then optional blanks and a number; the first key that matches
+// takes the value. Other lines are skipped, and so is a line too long for
+// the reader's buffer, whole; of repeated keys the last wins. A value that
+// is not one the Nao can have there (not finite, a length or offset of
+// 0.5 m or more, a size of 0 or less, a mass outside (0, 5) kg) is refused
+// with one line naming path, the key and the value, and its line counts as
+// not there. 0 when the file cannot be opened ("<reader>::init fopen <path>
+// FAILED") or is larger than any data file needs (said in one line): then
+// the fields are left as they were. With standard, each key the file lacks
+// takes its value from it, and the keys are said in one line with path.
+int read_body_file(const char* reader, const char* path, const char* const* keys, float* const* fields, int n,
+                   const float* standard);
 
 #endif

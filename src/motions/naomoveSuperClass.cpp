@@ -547,8 +547,10 @@ void NaoMoveSuperClass::prepareStandUpBack()
     // sqrt(0.27 / L) of the time (0.94 for type 1) it got up on its first
     // try 25 times in 28; 0.90 gave 8 in 12, 1.07 6 in 12, 1.15 4 in 12.
     // (The standard legs, whose length the body files give in single
-    // precision, keep the listed durations exactly.)
-    const double time_factor = std::fabs(L - kStandardLeg) < 1e-6 ? 1.0 : std::sqrt(kStandardLeg / L);
+    // precision, keep the listed durations exactly, and so does a model
+    // without legs, whose ratio would be infinite.)
+    const double time_factor =
+        !(L > 0.0) || std::fabs(L - kStandardLeg) < 1e-6 ? 1.0 : std::sqrt(kStandardLeg / L);
 
     // Legs stretched straight below the hips.
     lf.setPos(Vector_<double>(init_pos_foot_left[0], init_pos_foot_left[1], left_hip[2] - L));

@@ -1,6 +1,8 @@
 // Walking engine: parameters, construction, stand pose and step planning.
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -514,9 +516,21 @@ void walk::writeStand3File()
     for (int i = 0; i < 6; i++) append_angle(text, qR[i] * 180.0 / kPi);
     for (int i = 0; i < 4; i++) append_angle(text, qaR[i] * 180.0 / kPi);
     text += "\n";
-    const bool shared_ok = replace_file("dataWalk/stand3.dat", text);
-    const bool own_ok = replace_file(stand_pose_file(robot_type), text);
-    if (!shared_ok || !own_ok) fprintf(stderr, "error, cannot open file...\n");
+    // A folder that cannot be written is said once, with both files, and
+    // what the agent does without them.
+    std::string failed;
+    int err = 0;
+    for (const std::string& path : {std::string("dataWalk/stand3.dat"), stand_pose_file(robot_type)}) {
+        if (replace_file(path, text)) continue;
+        if (err == 0) err = errno;
+        failed += (failed.empty() ? "" : ", ") + path;
+    }
+    if (!failed.empty())
+        fprintf(
+            stderr,
+            "error, cannot open file... %s (%s): stand pose not written; the agent reads the file that is "
+            "there, else walks and kicks from the pose it has\n",
+            failed.c_str(), std::strerror(err));
 }
 
 void walk::ResetWalk()
@@ -593,7 +607,9 @@ double walk::thetaG() { return std::fmod(theta_walk + 3.0 * kPi, 2.0 * kPi) - kP
 bool walk::init_walk_translate(double x, double y, double T)
 {
     if (!can_walk()) {
-        fprintf(stderr, "walk::init_walk_translate: walking disabled, request (%f, %f) refused\n", x, y);
+        if (!said_disabled)
+            fprintf(stderr, "walk::init_walk_translate: walking disabled, request (%f, %f) refused\n", x, y);
+        said_disabled = true;
         return false;
     }
     double Tr = T < 0.24 ? T : 0.24;
@@ -643,7 +659,9 @@ bool walk::init_walk_rotate(double theta, double xc_, double T)
 {
     (void)T;  // rotations always step at 0.14 s
     if (!can_walk()) {
-        fprintf(stderr, "walk::init_walk_rotate: walking disabled, request %f refused\n", theta);
+        if (!said_disabled)
+            fprintf(stderr, "walk::init_walk_rotate: walking disabled, request %f refused\n", theta);
+        said_disabled = true;
         return false;
     }
     if (!(lround(0.14 / dt) >= 1)) {

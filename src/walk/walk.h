@@ -64,6 +64,9 @@ public:
     long N_prepare = 0;               // cycles of the preparation and of the final phase
     double Yaw_FootRight_Init = 0;
     double total_mass = 0;  // of the stand-pose COM
+    // Whether a refused request has said that walking is disabled: once, as
+    // the state lasts for good and every think asks again.
+    bool said_disabled = false;
 
     // ---- foot targets (torso frame) -----------------------------------------
     double foot_left[3]{};

@@ -169,9 +169,9 @@ TEST(WalkParamValues, ValuesWithinTheRangesAreTaken)
 }
 
 // The body files share the rule, for values that are not finite as a
-// float (1e300 and 1e308 are beyond its range): refused in one line naming
-// the file and the key, the key's line as not there. A finite value, far
-// out as it may be, is read as before.
+// float (1e300 and 1e308 are beyond its range) and for finite ones that no
+// Nao can have (a head of -1e9 kg): refused in one line naming the file and
+// the key, the key's line as not there.
 TEST(BodyFileValues, ValuesNotFiniteAreRefusedInOneLine)
 {
     for (const char* v : kOddValues) {
@@ -183,11 +183,6 @@ TEST(BodyFileValues, ValuesNotFiniteAreRefusedInOneLine)
         ASSERT_EQ(neck.init((dir.path + "neck.txt").c_str()), 1);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_FLOAT_EQ(neck.Neck_Mass, 0.05f);
-        if (std::string(v) == "-1e9") {
-            EXPECT_EQ(err, "");
-            EXPECT_FLOAT_EQ(neck.Head_Mass, -1e9f);
-            continue;
-        }
         EXPECT_FLOAT_EQ(neck.Head_Mass, 0.3f);
         EXPECT_EQ(lines_of(err), 1u) << err;
         EXPECT_EQ(err.find(dir.path + "neck.txt: Head_Mass "), 0u) << err;
@@ -645,3 +640,264 @@ TEST(DataFiles, WalkFilesHoldEachRobotTypesBody)
 }
 
 }  // namespace
+
+// ------------------------------------------- damaged, odd or outsized files
+
+// A working directory holding copies of the shipped body and walk files,
+// with one file replaced; the model read there is compared with the one
+// the shipped files give.
+class DamagedFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* f : {"rsg_inputs/naobase_input.txt", "rsg_inputs/naoleg_input_left.txt",
+                              "rsg_inputs/naoleg_input_right.txt", "rsg_inputs/naoarm_input_left.txt",
+                              "rsg_inputs/naoarm_input_right.txt", "rsg_inputs/naoneck_input.txt",
+                              "walk_inputs/NAO-DE2014-0.txt"})
+            work.write(f, shipped(f));
+        shipped_model = load(&shipped_err);
+    }
+    static std::string shipped(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    NaoParam load(std::string* err)
+    {
+        ScopedChdir cd(work.path);
+        NaoBase::reset();
+        NaoParam p;
+        testing::internal::CaptureStderr();
+        p.init("./", 0, 0);
+        *err = testing::internal::GetCapturedStderr();
+        return p;
+    }
+    // Every value of the record, the class-wide torso's among them.
+    static std::vector<float> values(const NaoParam& p)
+    {
+        std::vector<float> v = {NaoBase::Torso_X,     NaoBase::Torso_Y,    NaoBase::Torso_Z,
+                                NaoBase::TorsoLength, NaoBase::TorsoWidth, NaoBase::TorsoHeight,
+                                NaoBase::TorsoMass};
+        auto add = [&v](const void* rec, size_t size) {
+            const float* f = static_cast<const float*>(rec);
+            v.insert(v.end(), f, f + size / sizeof(float));
+        };
+        add(&p.left_leg, sizeof p.left_leg);
+        add(&p.right_leg, sizeof p.right_leg);
+        add(&p.left_arm, sizeof p.left_arm);
+        add(&p.right_arm, sizeof p.right_arm);
+        add(&p.neck, sizeof p.neck);
+        return v;
+    }
+    TempDir work;
+    NaoParam shipped_model;
+    std::string shipped_err;
+};
+
+// A body file that is empty, cut short or lacks a key is said in one line
+// naming the file and each key it lacks, and the standard Nao's value
+// stands for each (an empty leg file gave a one-legged robot, a cut torso
+// file a torso of no mass, without a word).
+TEST_F(DamagedFiles, ABodyFileLackingKeysIsSaidAndTheStandardValuesStand)
+{
+    const std::vector<float> want = values(shipped_model);
+    ASSERT_EQ(shipped_err, "");
+    struct Case {
+        const char* file;
+        std::string text;
+        std::vector<const char*> lacking;
+    };
+    const std::string base = shipped("rsg_inputs/naobase_input.txt");
+    const std::string neck = shipped("rsg_inputs/naoneck_input.txt");
+    const std::string arm = shipped("rsg_inputs/naoarm_input_right.txt");
+    const Case cases[] = {
+        {"rsg_inputs/naoleg_input_left.txt", "", {"Hip1RelTorso_X", "ShankRelThigh_Z", "FootMass"}},
+        // Each empty file: every standard value is the shipped file's.
+        {"rsg_inputs/naoleg_input_right.txt", "", {"Hip1RelTorso_X", "FootMass"}},
+        {"rsg_inputs/naoarm_input_left.txt", "", {"ShoulderRelTorso_X", "LowerArmMass"}},
+        {"rsg_inputs/naoarm_input_right.txt", "", {"UpperarmRelShoulderX", "ElbowRelUpperArm_X"}},
+        {"rsg_inputs/naobase_input.txt", "", {"Torso_Z", "TorsoMass"}},
+        {"rsg_inputs/naoneck_input.txt", "", {"Neck_Radius", "Head_Mass"}},
+        {"rsg_inputs/naobase_input.txt",
+         base.substr(0, base.find("TorsoHeight")),
+         {"TorsoHeight", "TorsoMass"}},
+        {"rsg_inputs/naoneck_input.txt",
+         neck.substr(0, neck.find("Neck_Mass")) + "Head_Mass 0.35\n",
+         {"Neck_Mass", "Head_Radius"}},
+        {"rsg_inputs/naoarm_input_right.txt", arm.substr(0, arm.find("LowerArmMass")), {"LowerArmMass"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        work.write(c.file, c.text);
+        std::string err;
+        const NaoParam p = load(&err);
+        work.write(c.file, shipped(c.file));
+        EXPECT_EQ(lines_of(err), 1u) << err;
+        EXPECT_EQ(err.find(std::string("./") + c.file + ": "), 0u) << err;
+        for (const char* key : c.lacking)
+            EXPECT_NE(err.find(std::string(" ") + key), std::string::npos) << key;
+        EXPECT_EQ(values(p), want);
+    }
+}
+
+// An empty or cut walk file is said the same way; each lacking key keeps
+// its built-in default.
+TEST_F(DamagedFiles, AWalkFileLackingKeysIsSaidInOneLine)
+{
+    const std::string walk = shipped("walk_inputs/NAO-DE2014-0.txt");
+    for (const std::string& text : {std::string(), walk.substr(0, walk.find("ElbowRelUpperArm_Y"))}) {
+        work.write("walk_inputs/NAO-DE2014-0.txt", text);
+        std::string err;
+        load(&err);
+        EXPECT_EQ(lines_of(err), 1u) << err;
+        EXPECT_EQ(err.find("./walk_inputs/NAO-DE2014-0.txt: "), 0u) << err;
+        EXPECT_NE(err.find(" ElbowRelUpperArm_Y"), std::string::npos) << err;
+    }
+}
+
+// Every body key has the range a Nao can have: lengths and offsets within
+// 0.5 m (the robot is 0.57 m tall), sizes and radii above 0, masses above
+// 0 and below 5 kg (the whole robot weighs about 4.9 kg). A value outside
+// is refused in one line naming the file, the key and the value; an
+// earlier line of the key stands (ShankRelThigh_Z -1e30 gave a pendulum
+// height of 4.9e29 m and legs held at -45 degrees).
+TEST_F(DamagedFiles, BodyValuesNoNaoCanHaveAreRefused)
+{
+    const std::vector<float> want = values(shipped_model);
+    struct Case {
+        const char* file;
+        const char* line;
+    } cases[] = {
+        {"rsg_inputs/naoleg_input_left.txt", "ShankRelThigh_Z -1e30"},
+        {"rsg_inputs/naoleg_input_left.txt", "Hip1Mass -1000"},
+        {"rsg_inputs/naoleg_input_right.txt", "FootSizeX 0"},
+        {"rsg_inputs/naoleg_input_right.txt", "Hip2RelHip1_Y 0.5"},
+        {"rsg_inputs/naobase_input.txt", "TorsoMass 5"},
+        {"rsg_inputs/naobase_input.txt", "Torso_Z 2"},
+        {"rsg_inputs/naoarm_input_left.txt", "UpperArmSizeY -0.07"},
+        {"rsg_inputs/naoarm_input_left.txt", "ElbowMass 0"},
+        {"rsg_inputs/naoneck_input.txt", "Head_Radius 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        work.write(c.file, shipped(c.file) + c.line + "\n");
+        std::string err;
+        const NaoParam p = load(&err);
+        work.write(c.file, shipped(c.file));
+        EXPECT_EQ(lines_of(err), 1u) << err;
+        const std::string line(c.line);
+        const std::string key = line.substr(0, line.find(' '));
+        EXPECT_EQ(err.find(std::string("./") + c.file + ": " + key + " "), 0u) << err;
+        EXPECT_NE(err.find("refused"), std::string::npos) << err;
+        EXPECT_EQ(values(p), want);
+    }
+}
+
+// Values a Nao of another build could have are taken.
+TEST(BodyFileValues, ValuesANaoCanHaveAreTaken)
+{
+    struct Case {
+        const char* line;
+        float NaoNeck::*field;
+        float value;
+    } cases[] = {{"Neck_Length 0.499", &NaoNeck::Neck_Length, 0.499f},
+                 {"Head_Mass 4.99", &NaoNeck::Head_Mass, 4.99f},
+                 {"Head_Mass 0.001", &NaoNeck::Head_Mass, 0.001f},
+                 {"Head_Radius 0.0001", &NaoNeck::Head_Radius, 0.0001f}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("neck.txt", std::string(c.line) + "\n");
+        NaoNeck neck;
+        testing::internal::CaptureStderr();
+        neck.init((dir.path + "neck.txt").c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.line;
+        EXPECT_FLOAT_EQ(neck.*c.field, c.value) << c.line;
+    }
+}
+
+// What the walk reader gives for height_lift and xToeStrike from the walk
+// file of type 0 under dir, and the body reader for the neck file
+// dir/neck.txt, with what they said.
+struct ReadBack {
+    double lift = 0, toe = 0;
+    NaoNeck neck;
+    std::string err;
+};
+
+ReadBack read_back(const TempDir& dir)
+{
+    ReadBack r;
+    testing::internal::CaptureStderr();
+    NaoWalkParam::set(0, 0, "height_lift", r.lift, dir.path.c_str());
+    NaoWalkParam::set(0, 0, "xToeStrike", r.toe, dir.path.c_str());
+    r.neck.init((dir.path + "neck.txt").c_str());
+    r.err = testing::internal::GetCapturedStderr();
+    return r;
+}
+
+// A line longer than the reader's buffer is skipped whole: its end is never
+// read as a line of its own (a key at the start of its second piece was
+// taken as a setting).
+TEST(ParamFileLines, ALongLineIsSkippedWhole)
+{
+    // The comment and the key after it make one line: short enough to be a
+    // comment line (1000), or longer than the buffer with a piece that
+    // starts with the key (1023, 2046) or not.
+    for (size_t pad : {1000u, 1022u, 1023u, 1024u, 2046u, 5000u}) {
+        SCOPED_TRACE(pad);
+        const std::string comment = "#" + std::string(pad - 1, '-');
+        TempDir dir;
+        dir.write("walk_inputs/NAO-DE2014-0.txt",
+                  "height_lift 0.04\n" + comment + "height_lift 0.09\nxToeStrike 0.02\n");
+        dir.write("neck.txt", "Head_Mass 0.3\n" + comment + "Head_Mass 0.4\nNeck_Mass 0.05\n");
+        const ReadBack r = read_back(dir);
+        EXPECT_EQ(r.lift, 0.04);
+        EXPECT_EQ(r.toe, 0.02);
+        EXPECT_FLOAT_EQ(r.neck.Head_Mass, 0.3f);
+        EXPECT_FLOAT_EQ(r.neck.Neck_Mass, 0.05f);
+    }
+}
+
+// A file larger than any data file needs (1 MB; the largest shipped one
+// holds 4 kB) is refused in one line naming it, as a missing file counts,
+// and is not read: 95 MB of comments held the agent for 50 s.
+TEST(ParamFileSize, AFileOverOneMegabyteIsRefusedInOneLine)
+{
+    const std::string filler = std::string(1024 * 1024, '#') + "\n";
+    TempDir dir;
+    dir.write("walk_inputs/NAO-DE2014-0.txt", "height_lift 0.04\nxToeStrike 0.02\n" + filler);
+    dir.write("neck.txt", "Head_Mass 0.3\n" + filler);
+    double lift = 0.03, toe = 0.01;
+    NaoNeck neck;
+    testing::internal::CaptureStderr();
+    NaoWalkParam::set(0, 0, "height_lift", lift, dir.path.c_str());
+    NaoWalkParam::set(0, 0, "xToeStrike", toe, dir.path.c_str());
+    const std::string walk_err = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(neck.init((dir.path + "neck.txt").c_str()), 0);
+    const std::string neck_err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lift, 0.03);
+    EXPECT_EQ(toe, 0.01);
+    EXPECT_EQ(neck.Head_Mass, 0);
+    EXPECT_EQ(lines_of(walk_err), 1u) << walk_err;
+    EXPECT_EQ(walk_err.find(dir.path + "walk_inputs/NAO-DE2014-0.txt: "), 0u) << walk_err;
+    EXPECT_EQ(lines_of(neck_err), 1u) << neck_err;
+    EXPECT_EQ(neck_err.find(dir.path + "neck.txt: "), 0u) << neck_err;
+}
+
+// A UTF-8 byte-order mark, as some editors save it, is passed over: the
+// key of the first line is taken (it was read as part of the key).
+TEST(ParamFileLines, AByteOrderMarkBeforeTheFirstKeyIsPassedOver)
+{
+    TempDir dir;
+    dir.write("walk_inputs/NAO-DE2014-0.txt", "\xEF\xBB\xBFheight_lift 0.04\r\nxToeStrike 0.02\r\n");
+    dir.write("neck.txt", "\xEF\xBB\xBFHead_Mass 0.3\r\nNeck_Mass 0.05\r\n");
+    const ReadBack r = read_back(dir);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.lift, 0.04);
+    EXPECT_EQ(r.toe, 0.02);
+    EXPECT_FLOAT_EQ(r.neck.Head_Mass, 0.3f);
+    EXPECT_FLOAT_EQ(r.neck.Neck_Mass, 0.05f);
+}

@@ -805,6 +805,23 @@ TEST(MotionObjectStandUpTiming, BackStandUpOfTheLongLegsRunsFaster)
     }
 }
 
+// Without body files the legs have no length: the stand-up from the back
+// keeps its listed times (the leg ratio 0.27 / 0 made them infinite, and
+// their sample counts out of any int's range).
+TEST(MotionObjectStandUpTiming, WithoutLegsTheBackStandUpKeepsItsListedTimes)
+{
+    CopiedWorkDir dir(false);
+    InWorkDir in(dir.path());
+    ::testing::internal::CaptureStderr();
+    NaoMoveSuperClass m(0.01, 1, 0, 0, "./");
+    ::testing::internal::GetCapturedStderr();
+    for (size_t i = 0; i < kStandUpBack.durations.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m.standup_back->duration[i], kStandUpBack.durations[i]);
+    }
+    expect_counts(m.standup_back, kStandUpBack);
+}
+
 // Both stand-ups draw the feet up 0.55 * 0.27 = 0.1485 m in front of where
 // they stand, whatever the leg length, and 0.15 of the leg above the hips
 // (hip to sole from the simulator's type table). The played leg angles, put

@@ -23,30 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A working directory with copies of the shipped data folders, so that one
-// file can be replaced; removed with everything in it.
-class CopiedWorkDir {
-public:
-    CopiedWorkDir()
-    {
-        std::string templ = (fs::temp_directory_path() / "brevane-data-XXXXXX").string();
-        if (mkdtemp(&templ[0]) == nullptr) return;
-        m_dir = templ;
-        for (const char* d : {"rsg_inputs", "strategies", "walk_inputs"})
-            fs::copy(fs::path(BREVANE_SOURCE_DIR) / d, m_dir / d, fs::copy_options::recursive);
-        fs::create_directory(m_dir / "dataWalk");
-    }
-    ~CopiedWorkDir()
-    {
-        std::error_code ec;
-        if (!m_dir.empty()) fs::remove_all(m_dir, ec);
-    }
-    const fs::path& path() const { return m_dir; }
-
-private:
-    fs::path m_dir;
-};
-
 // What the agent said while it was built, and what it took.
 struct Start {
     std::string err;
@@ -159,7 +135,8 @@ TEST(DataFileStandPose, APipeIsReplacedAndAFolderIsReportedAsMissing)
         EXPECT_TRUE(fs::is_regular_file(dir.path() / file)) << file;
     }
     const Start folder = start_with(dir.path(), own, StandIn::folder);
-    EXPECT_NE(folder.err.find("error, cannot open file...\n"), std::string::npos) << folder.err;
+    EXPECT_NE(folder.err.find("error, cannot open file... " + own + " (Is a directory): "), std::string::npos)
+        << folder.err;
     EXPECT_NE(folder.err.find("(log fopen " + own + " error)\n"), std::string::npos) << folder.err;
     EXPECT_EQ(folder.stand_lines, 0);
 }

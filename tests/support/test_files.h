@@ -103,6 +103,36 @@ private:
     std::filesystem::path m_dir;
 };
 
+// A working directory with copies of the shipped data folders, so that one
+// file can be replaced or damaged, and an empty dataWalk/; with data
+// false, only dataWalk/, as where the agent is started away from its
+// data. Removed with everything in it.
+class CopiedWorkDir {
+public:
+    explicit CopiedWorkDir(bool data = true)
+    {
+        namespace fs = std::filesystem;
+        std::string templ = (fs::temp_directory_path() / "brevane-data-XXXXXX").string();
+        if (mkdtemp(&templ[0]) == nullptr) return;
+        m_dir = templ;
+        if (data)
+            for (const char* d : {"rsg_inputs", "strategies", "walk_inputs"})
+                fs::copy(fs::path(BREVANE_SOURCE_DIR) / d, m_dir / d, fs::copy_options::recursive);
+        fs::create_directory(m_dir / "dataWalk");
+    }
+    ~CopiedWorkDir()
+    {
+        std::error_code ec;
+        if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
+    }
+    CopiedWorkDir(const CopiedWorkDir&) = delete;
+    CopiedWorkDir& operator=(const CopiedWorkDir&) = delete;
+    const std::filesystem::path& path() const { return m_dir; }
+
+private:
+    std::filesystem::path m_dir;
+};
+
 // What stands in a data file's place in the tests of its reader: nothing,
 // a folder, or a named pipe with no process at its other end.
 enum class StandIn { missing, folder, fifo };

@@ -223,7 +223,11 @@ TEST(WalkSetUp, UnwritableStandPoseFileIsReported)
     testing::internal::CaptureStderr();
     walk* w = make_walk();
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("error, cannot open file...\n"), std::string::npos);
+    // Said in one line naming both files and what the agent does without
+    // them (the bare "cannot open file..." named neither).
+    const std::string said = "error, cannot open file... dataWalk/stand3.dat, " + walk::stand_pose_file(0) +
+                             " (No such file or directory): stand pose not written; ";
+    EXPECT_NE(err.find(said), std::string::npos) << err;
     EXPECT_TRUE(w->can_walk());
     delete w;
 }

@@ -64,6 +64,11 @@ public:
     // the message of a failure are those of out.interpolate(ball, prefix).
     bool run(const std::string& prefix, const std::string& script, const vec2d& ball, formation_t& out);
 
+    // Whether the last run's failure is the first of its kind (a compile,
+    // an error of the script's own, a stop for instructions, memory or
+    // time) for this version of its file: a failure to be said.
+    bool newFailure() const { return m_new_failure; }
+
     // Compilations so far, for tests.
     int compiles() const { return m_compiles; }
     // Whether the script, as last compiled, runs in its state's own globals
@@ -76,10 +81,12 @@ public:
 private:
     std::vector<std::unique_ptr<entry_t>> m_entries;
     int m_compiles = 0;
+    bool m_new_failure = false;
 
     entry_t& entry(const std::string& prefix, const std::string& script);
     bool compile(entry_t& e, formation_t& out);
     bool stillFails(const entry_t& e) const;
+    void failed(entry_t& e, int kind);
 };
 
 }  // namespace qorvexlib

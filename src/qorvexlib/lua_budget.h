@@ -22,11 +22,12 @@ struct script_budget {
     // it past twice this (garbage included) is refused.
     static std::size_t memory;
     // Processor time of one run, in microseconds: past it the run is
-    // stopped.
+    // stopped; a script so stopped at four runs in a row is stopped.
     static long long microseconds;
     // Processor time a script's runs may take on average, in microseconds
-    // (the last eight or so, stopped runs included; judged from the eighth
-    // run after a compile, the first left out): a script over it is stopped.
+    // (the last eight or so, stopped runs included; judged once eight runs
+    // are in, the first after a compile left out): a script over it is
+    // stopped.
     static long long slow_microseconds;
     // Seconds before a script stopped for its time alone (the two limits
     // above) is compiled and tried again; doubled at each such stop of the

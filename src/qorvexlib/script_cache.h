@@ -40,14 +40,17 @@ class formation_t;
 // that runs too long or holds too much fails with that reason. A failure
 // is reported in the formation's Lua interface, as if the script had run
 // in the formation's own state, and drops the state (and its memory). A
-// script that does not compile, whose run its budget stopped (by its time
-// only at four runs in a row), or whose runs took too long on average
-// (lua_budget.h), is neither compiled nor run again until its file
+// script that does not compile, or that its budget stopped for its
+// instructions or memory, is neither compiled nor run again until its file
 // changes: each query gives the same failure for the cost of a look at the
 // file (0.4 us), where it would otherwise cost its player up to the whole
-// budget at every think. A script that raised an error of its own is tried
-// again, from a new state, at the next query (the error may depend on the
-// ball).
+// budget at every think. One stopped for its time alone (its runs too long
+// on average, or stopped by their time bound at four in a row) is treated
+// so until it is tried again, after script_budget::retry_seconds, twice
+// that after the next such stop, and so on. A script that raised an error
+// of its own is tried again, from a new state, at the next query (the
+// error may depend on the ball). newFailure() tells the first failure of
+// each kind of a version of a file, so that it is said once.
 class ScriptCache {
 public:
     double settle_time = 2.0;  // s; tests shorten it

@@ -26,14 +26,6 @@ using qorvexlib::vec2d;
 
 namespace {
 
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The shipped strategy in a folder of its own, play.lua with the given
 // lines before the shipped script (after it when end is set).
 struct ShippedWith {

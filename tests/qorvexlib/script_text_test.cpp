@@ -18,14 +18,6 @@ using qorvexlib::vec2d;
 
 namespace {
 
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The chunk of the text, compiled, as lua_dump writes it.
 std::string compiledChunk(const std::string& text)
 {

@@ -489,7 +489,8 @@ bool ScriptCache::run(const std::string& prefix, const std::string& script, cons
     // A count of instructions or bytes does not depend on the machine, a
     // time does: only processor time judges a script, on average over its
     // runs, the stopped ones included, or at kTimeStops stops in a row.
-    const lua_account_t& a = e.lua->m_account;
+    // (A copy: a failure drops the state, and its account with it.)
+    const lua_account_t a = e.lua->m_account;
     const bool timeStopped = !ok && a.stopped == lua_account_t::TIME;
     e.time_stops = timeStopped ? e.time_stops + 1 : 0;
     // A run long on the clock was not measured whole: the next is, from its

@@ -29,16 +29,16 @@ const int kTimeStops = 4;
 // The kinds of failure, each said once for a version of a file.
 enum failure_kind_t { NOT_FAILED = 0, LOAD = 1, OWN_ERROR = 2, INSTRUCTIONS = 4, MEMORY = 8, TIME = 16 };
 
+long long nanoseconds(const timespec& t)
+{
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
 long long monotonicNs()
 {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
-long long nanoseconds(const timespec& t)
-{
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    return nanoseconds(t);
 }
 
 // One version of a file on disk.

@@ -29,10 +29,6 @@ public:
     // query to the next: making one (with its Lua state) at every think
     // cost more than the query. Each query overwrites all of it.
     std::unique_ptr<qorvexlib::formation_t> places;
-    // The message of the strategy script's last failure as printed: a
-    // script that fails at every query is told once, and again when its
-    // message changes or after it has run.
-    std::string script_error_shown;
     // The places of the script's last run, sorted as they were taken: while
     // the script fails (an error, a run past its budget) the player takes
     // its place among them, as if the script still gave them.

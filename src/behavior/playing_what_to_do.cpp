@@ -21,26 +21,25 @@ void playing::what_to_do_in_state_assist()
     qorvexlib::Side side = agent->fieldSide() == -1 ? qorvexlib::RED : qorvexlib::BLUE;
     qorvexlib::formation_t& f = *places;
     const bool placed = agent->play_on_strategy.interpolate(ball, side, f);
+    const std::string& why = f.lua().errMsg();
     if (placed) {
-        script_error_shown.clear();
         f.sort();
         last_places = f.players;
-    } else {
+    } else if (why.empty() || agent->play_on_strategy.m_scripts.newFailure()) {
+        // A failing script is said once per failure (its file's version
+        // and the kind of failure), not at every query.
         std::fprintf(stderr, "play_on_strategy.interpolate (%.1f %.1f) %d ERROR \n", agent->ballGlobalX(),
                      agent->ballGlobalY(), agent->fieldSide());
         // The script's own reason (a syntax error, an error() it raised, a
         // run past its budget), which the line above does not give.
-        const std::string& why = f.lua().errMsg();
-        if (!why.empty() && why != script_error_shown) {
+        if (!why.empty())
             std::fprintf(stderr, "play_on_strategy script %s failed: %s\n",
                          qorvexlib::scriptFile(agent->play_on_strategy.prefix(), f.script).c_str(),
                          why.c_str());
-            script_error_shown = why;
-        }
     }
     // A script that fails leaves the players on its last places (a ball
     // outside every formation, with no script run, keeps the target).
-    const bool script_failed = !placed && !f.lua().errMsg().empty();
+    const bool script_failed = !placed && !why.empty();
     if (placed || (script_failed && !last_places.empty())) {
         const int slot = agent->getBallPriority();
         if (slot >= 0 && slot < static_cast<int>(last_places.size()))

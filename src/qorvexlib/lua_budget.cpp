@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "qorvexlib/lua_error.h"
+#include "qorvexlib/script_file.h"
 
 namespace qorvexlib {
 
@@ -16,6 +17,7 @@ long long script_budget::instructions = 20000;
 std::size_t script_budget::memory = 4u << 20;
 long long script_budget::microseconds = 20000;
 long long script_budget::slow_microseconds = 2000;
+double script_budget::retry_seconds = 10.0;
 
 namespace {
 
@@ -49,25 +51,28 @@ long long nanosecondsOf(clockid_t clock)
 }
 
 // The processor time the call has spent, in ns. The thread's processor
-// time is a system call (0.2 us, as much as 5 % of a query of the shipped
-// script): it is read first at the first look of a call (after 1000
-// instructions or 64 kB), which the shipped script never reaches, and what
-// went before is taken from the clock.
+// time is a system call (about 1 us, as much as a fifth of a query of the
+// shipped script): unless the caller asked for it at the call's start, it
+// is read first at the call's first look (after 1000 instructions or 64
+// kB), which the shipped script never reaches. What went before that look
+// counts at its time on the clock when that is under kClockBoundNs, and
+// not at all (the call's time then unknown) when it is longer: the thread
+// may have been descheduled.
 long long processorTime(lua_account_t& a)
 {
     const long long now = nanosecondsOf(CLOCK_THREAD_CPUTIME_ID);
     if (a.cpu_mark < 0) {
         a.cpu_mark = now;
-        a.cpu_before_mark = nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start;
+        const long long before = nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start;
+        a.before_known = before <= kClockBoundNs;
+        a.cpu_before_mark = a.before_known ? before : 0;
     }
     return a.cpu_before_mark + (now - a.cpu_mark);
 }
 
 // Whether the call has spent more than limit ns of processor time. The
 // monotonic clock is cheap and comes first (the call cannot have spent
-// more than the time since it began); the processor time is read only
-// once that is past the limit: time the thread spent descheduled, as the
-// whole team and the server wake at each message, does not count.
+// more than the time since it began); the processor time decides.
 bool pastTime(lua_account_t& a, long long limit)
 {
     const long long wall = nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start;
@@ -97,6 +102,8 @@ void* accountedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize)
         const std::size_t more = nsize - osize, hard = hardLimit(a);
         if (more > hard || a.used + more > hard) {
             a.refused = true;
+            // In a run, a stop like any other: it cannot be caught.
+            if (a.timed && a.stopped == lua_account_t::NOT_STOPPED) a.stopped = lua_account_t::MEMORY;
             return nullptr;
         }
         if (a.timed && a.stopped == lua_account_t::NOT_STOPPED) {
@@ -143,8 +150,8 @@ std::string reasonOf(const lua_account_t& a)
 }
 
 // Every kHookStep instructions, of any coroutine of the state: past a
-// limit, an error, raised again at every instruction after it, so that a
-// script that catches it (pcall) still ends at its next instruction.
+// limit, an error, raised again at every instruction of this thread after
+// it (the catching functions raise it again in the others).
 void countHook(lua_State* L, lua_Debug*)
 {
     lua_account_t& a = accountOf(L);
@@ -160,8 +167,8 @@ void countHook(lua_State* L, lua_Debug*)
         if (a.stopped == lua_account_t::NOT_STOPPED && pastTime(a, a.time_limit))
             a.stopped = lua_account_t::TIME;
         if (a.stopped == lua_account_t::NOT_STOPPED) return;
-        lua_sethook(L, &countHook, LUA_MASKCOUNT, 1);
     }
+    lua_sethook(L, &countHook, LUA_MASKCOUNT, 1);
     char why[80];
     reasonText(a, why, sizeof why);
     // (Past a stop its allocation is refused: the error is then Lua's own.)
@@ -195,6 +202,142 @@ void refuse(lua_State* L, const char* library, const char* function)
     lua_pop(L, 1);
 }
 
+bool stoppedRun(lua_State* L)
+{
+    const lua_account_t& a = accountOf(L);
+    return a.timed && a.stopped != lua_account_t::NOT_STOPPED;
+}
+
+// ---- Functions that catch errors, letting no stop through ----
+//
+// Each raises the stop again, before and after what it calls, so that no
+// instruction of a stopped run runs in any thread. They keep no original
+// library function (debug.getupvalue would hand it out).
+
+int pcallGuarded(lua_State* L)
+{
+    luaL_checkany(L, 1);
+    raiseIfStopped(L);
+    const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+    raiseIfStopped(L);
+    lua_pushboolean(L, status == 0);
+    lua_insert(L, 1);
+    return lua_gettop(L);
+}
+
+// xpcall's handler (upvalue 1), which does not run for a stop.
+int handlerUnlessStopped(lua_State* L)
+{
+    if (stoppedRun(L)) return 1;
+    lua_settop(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
+int xpcallGuarded(lua_State* L)
+{
+    luaL_checkany(L, 2);
+    raiseIfStopped(L);
+    lua_settop(L, 2);
+    lua_pushcclosure(L, &handlerUnlessStopped, 1);
+    lua_insert(L, 1);
+    const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+    raiseIfStopped(L);
+    lua_pushboolean(L, status == 0);
+    lua_replace(L, 1);
+    return lua_gettop(L);
+}
+
+// Whether co may be resumed: neither running, nor resuming another, nor
+// dead.
+bool resumable(lua_State* L, lua_State* co)
+{
+    if (co == L) return false;
+    if (lua_status(co) == LUA_YIELD) return true;
+    lua_Debug ar;
+    return lua_status(co) == 0 && lua_getstack(co, 0, &ar) == 0 && lua_gettop(co) > 0;
+}
+
+// Resumes co with the narg values on top of L: the number of its results,
+// moved onto L, or -1 with its error on L.
+int resumeCoroutine(lua_State* L, lua_State* co, int narg)
+{
+    raiseIfStopped(L);
+    if (!resumable(L, co)) {
+        lua_pushliteral(L, "cannot resume non-suspended coroutine");
+        return -1;
+    }
+    if (!lua_checkstack(co, narg)) luaL_error(L, "too many arguments to resume");
+    lua_xmove(L, co, narg);
+    lua_setlevel(L, co);
+    const int status = lua_resume(co, narg);
+    raiseIfStopped(L);
+    if (status != 0 && status != LUA_YIELD) {
+        lua_xmove(co, L, 1);
+        return -1;
+    }
+    const int n = lua_gettop(co);
+    if (!lua_checkstack(L, n + 1)) luaL_error(L, "too many results to resume");
+    lua_xmove(co, L, n);
+    return n;
+}
+
+int resumeGuarded(lua_State* L)
+{
+    lua_State* co = lua_tothread(L, 1);
+    luaL_argcheck(L, co, 1, "coroutine expected");
+    const int n = resumeCoroutine(L, co, lua_gettop(L) - 1);
+    if (n < 0) {
+        lua_pushboolean(L, 0);
+        lua_insert(L, -2);
+        return 2;
+    }
+    lua_pushboolean(L, 1);
+    lua_insert(L, -(n + 1));
+    return n + 1;
+}
+
+// The function of coroutine.wrap: resumes its coroutine (upvalue 1), an
+// error raised again in the caller.
+int resumeWrapped(lua_State* L)
+{
+    const int n = resumeCoroutine(L, lua_tothread(L, lua_upvalueindex(1)), lua_gettop(L));
+    if (n < 0) {
+        if (lua_isstring(L, -1)) {
+            luaL_where(L, 1);
+            lua_insert(L, -2);
+            lua_concat(L, 2);
+        }
+        lua_error(L);
+    }
+    return n;
+}
+
+int wrapGuarded(lua_State* L)
+{
+    luaL_argcheck(L, lua_isfunction(L, 1) && !lua_iscfunction(L, 1), 1, "Lua function expected");
+    lua_State* co = lua_newthread(L);
+    lua_pushvalue(L, 1);
+    lua_xmove(L, co, 1);
+    lua_pushcclosure(L, &resumeWrapped, 1);
+    return 1;
+}
+
+void replace(lua_State* L, const char* library, const char* function, lua_CFunction f)
+{
+    if (library)
+        lua_getglobal(L, library);
+    else
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, f);
+        lua_setfield(L, -2, function);
+    }
+    lua_pop(L, 1);
+}
+
 }  // namespace
 
 lua_State* newAccountedState(lua_account_t& account)
@@ -213,6 +356,20 @@ void refuseEscapes(lua_State* L)
     // that loads native code is past any budget.
     refuse(L, "os", "exit");
     refuse(L, "debug", "sethook");
+    replace(L, nullptr, "pcall", &pcallGuarded);
+    replace(L, nullptr, "xpcall", &xpcallGuarded);
+    replace(L, "coroutine", "resume", &resumeGuarded);
+    replace(L, "coroutine", "wrap", &wrapGuarded);
+    takeTextOnly(L);
+}
+
+void raiseIfStopped(lua_State* L)
+{
+    if (!stoppedRun(L)) return;
+    char why[80];
+    reasonText(accountOf(L), why, sizeof why);
+    lua_pushstring(L, why);
+    lua_error(L);
 }
 
 std::string memoryExceeded()
@@ -268,8 +425,11 @@ bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why)
         }
     }
     a.grown = 0;
+    a.spent_known = false;
     a.wall_start = nanosecondsOf(CLOCK_MONOTONIC);
-    a.cpu_mark = -1;
+    a.cpu_mark = a.from_start ? nanosecondsOf(CLOCK_THREAD_CPUTIME_ID) : -1;
+    a.cpu_before_mark = 0;
+    a.before_known = true;
     // Set again for each call: this also restarts the hook's count.
     const long long step = std::max(1LL, std::min(kHookStep, a.instructions));
     lua_sethook(L, &countHook, LUA_MASKCOUNT, static_cast<int>(step));
@@ -277,10 +437,16 @@ bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why)
     const int status = lua_pcall(L, nargs, nresults, 0);
     a.enforced = a.timed = false;
     lua_sethook(L, nullptr, 0, 0);
-    // What the call spent: the clock, and the processor time where the call
-    // was looked at.
-    a.spent = nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start;
-    if (a.cpu_mark >= 0) a.spent = std::min(a.spent, processorTime(a));
+    // What the call spent: its processor time where it was read, else the
+    // clock's time, which bounds it when it is short.
+    a.wall = nanosecondsOf(CLOCK_MONOTONIC) - a.wall_start;
+    if (a.cpu_mark >= 0) {
+        a.spent = processorTime(a);
+        a.spent_known = a.before_known;
+    } else {
+        a.spent = a.wall;
+        a.spent_known = a.wall <= kClockBoundNs;
+    }
     if (status == 0) {
         a.stopped = lua_account_t::NOT_STOPPED;
         return true;

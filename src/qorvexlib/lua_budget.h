@@ -8,49 +8,39 @@ struct lua_State;
 
 namespace qorvexlib {
 
-// What one formation script may spend: a script runs at every think of a
-// player, inside the 10 ms between two server messages, and one that never
-// returns would stop the player for good (no answer, no Ctrl-C). Tests set
-// smaller values; a state takes the memory limit when it is made. Checked
-// every 1000 instructions (the count hook) and every 64 kB that a call
-// allocates: one library call that neither allocates nor returns (a slow
-// pattern, a blocking read) is not stopped.
+// What one formation script may spend. A script runs at every think of a
+// player (10 ms apart); one that never returns would stop the player for
+// good. Tests set smaller values; a state takes the memory limit when it is
+// made. Looked at every 1000 instructions and every 64 kB that a run
+// allocates: one library call that neither allocates nor returns is not
+// stopped. The measurements behind the numbers: docs/benchmarks.md.
 struct script_budget {
-    // Lua instructions per call. The shipped play.lua runs at most 345 per
-    // call (a query costs about 5 us in all).
+    // Lua instructions a run may execute.
     static long long instructions;
-    // Bytes of live data a state may hold. The shipped play.lua's state
-    // keeps about 40 kB alive, up to about 90 kB with its garbage. Garbage
-    // does not count: a state found holding more than this (at the count
-    // hook, or before a call) is collected, and only what is left is held to
-    // it. Lua 5.1 cannot collect when a block is refused, so a block is
-    // refused only past twice this, which the collector, at Lua's own pace
-    // (a cycle once the memory has doubled), keeps a state from reaching
-    // while its live data stays under the limit: 200 runs holding 0.5 MB
-    // (3000 small tables) or 1.5 MB (one string, with 2 MB of strings
-    // coming and going) never failed.
+    // Bytes of live data a state may hold: a state past it is collected
+    // first, and only what is left is held to it; a block that would take
+    // it past twice this (garbage included) is refused.
     static std::size_t memory;
-    // Processor time per call, in microseconds: past it the call is
-    // stopped. A think has 10 ms (two per 20 ms server cycle) and needs
-    // about 30 us besides the script; a run is let go on to a whole cycle,
-    // two thinks, since a sound script's first runs after an edit went past
-    // 8 ms in some players (below), and a failed run is said to the user.
-    // What is too slow for a think is judged on the mean (below).
+    // Processor time of one run, in microseconds: past it the run is
+    // stopped; a script so stopped at four runs in a row is stopped.
     static long long microseconds;
-    // Processor time, in microseconds, that a script's runs may take on
-    // average (over its last eight or so, script_cache.h); a script over it,
-    // or stopped by the bound above at four runs in a row, is stopped. A
-    // script that took 3.4-5 ms at every think made the robots fall; the
-    // shipped one takes 5 us. Single runs vary much more than the mean: a
-    // script building 3000 small tables per run took 0.55 ms at the median
-    // in a player, 1.2 ms at the 99th percentile and up to 4 ms in a busy
-    // spell (three runs in a row over 2 ms), and its first runs after an
-    // edit went past 8 ms in some players (caches cold, the machine busy,
-    // page faults). Processor time rather than time on
-    // the clock: a player descheduled while its script runs must not have
-    // its script stopped.
+    // Processor time a script's runs may take on average, in microseconds
+    // (the last eight or so, stopped runs included; judged once eight runs
+    // are in, the first after a compile left out): a script over it is
+    // stopped.
     static long long slow_microseconds;
+    // Seconds before a script stopped for its time alone (the two limits
+    // above) is compiled and tried again; doubled at each such stop of the
+    // same file.
+    static double retry_seconds;
 };
+
+// Time on the clock never decides: it bounds a run's processor time from
+// above, so a run shorter than this on the clock is taken at its clock time
+// (ns); a longer one is measured in processor time, from its first look,
+// and its script's next run from its start (reading the thread's processor
+// time is a system call: docs/benchmarks.md).
+const long long kClockBoundNs = 500000;
 
 // The spending of one state, kept as its allocator's data.
 struct lua_account_t {
@@ -65,10 +55,14 @@ struct lua_account_t {
     long long counted = 0;          // instructions of the current call
     long long instructions = 0;     // the limit of the current call
     long long time_limit = 0;       // ns of processor time, the current call's
-    long long spent = 0;            // ns of processor time of the last call
+    bool from_start = false;        // set by the caller: read the processor time at the call's start
     long long wall_start = 0;       // ns, monotonic clock, at the call's start
-    long long cpu_mark = -1;        // ns, the thread's processor time at the call's first look; -1 before
-    long long cpu_before_mark = 0;  // ns on the clock before that look
+    long long wall = 0;             // ns on the clock of the last call
+    long long cpu_mark = -1;        // ns, the thread's processor time at the start or first look; -1 before
+    long long cpu_before_mark = 0;  // ns counted for what went before the mark
+    bool before_known = true;       // what went before the mark is bounded (by the clock)
+    long long spent = 0;            // ns of processor time of the last call (an upper bound)
+    bool spent_known = false;       // spent bounds the last call's processor time
     std::size_t grown = 0;          // bytes added since the allocator last looked at the time
     stop_t stopped = NOT_STOPPED;   // the current or last call's
 };
@@ -77,9 +71,13 @@ struct lua_account_t {
 // null when even that fails.
 lua_State* newAccountedState(lua_account_t& account);
 
-// Replaces os.exit and debug.sethook of the state's opened libraries by
-// functions that raise an error naming them: a script must not end the
-// program or lift its own budget. Called protected.
+// Replaces, in the state's opened libraries, os.exit and debug.sethook by
+// functions that raise an error naming them (a script must not end the
+// program or lift its own budget); pcall, xpcall, coroutine.resume and
+// coroutine.wrap by ones that let no stop of the budget be caught; and
+// loadstring, load, loadfile, dofile and require's loader of Lua files by
+// ones that take Lua text only (Lua 5.1 runs compiled code unchecked).
+// Called protected.
 void refuseEscapes(lua_State* L);
 
 // A full collection, protected (a finalizer may raise an error); false,
@@ -91,9 +89,14 @@ bool collectProtected(lua_State* L);
 // script_budget::microseconds of processor time and the state's memory
 // limit. On failure the message of the error, with the limit passed named
 // as the reason, goes to why and the error is popped; the account's
-// stopped then tells whether the budget stopped it, and its spent what the
-// call took.
+// stopped then tells whether the budget stopped it, and its spent (where
+// spent_known) what the call took. Once stopped, no instruction of the call
+// runs any more, in any thread of the state.
 bool pcallWithinBudget(lua_State* L, int nargs, int nresults, std::string& why);
+
+// In a run that the budget stopped, raises the stop's reason again: for
+// functions that would otherwise let a script go on after it.
+void raiseIfStopped(lua_State* L);
 
 // lua_cpcall with the state's memory limit enforced; a failure as above.
 bool cpcallWithinMemory(lua_State* L, int (*f)(lua_State*), void* ud, std::string& why);

@@ -21,12 +21,24 @@ namespace {
 // The weight of the latest run in a script's mean processor time: about
 // the last eight count.
 const double kRecentWeight = 1.0 / 8;
+// Runs in the mean before it judges a script.
+const int kJudgedRuns = 8;
 // Runs in a row stopped by their time bound that stop a script.
 const int kTimeStops = 4;
+
+// The kinds of failure, each said once for a version of a file.
+enum failure_kind_t { NOT_FAILED = 0, LOAD = 1, OWN_ERROR = 2, INSTRUCTIONS = 4, MEMORY = 8, TIME = 16 };
 
 long long nanoseconds(const timespec& t)
 {
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+long long monotonicNs()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return nanoseconds(t);
 }
 
 // One version of a file on disk.
@@ -306,8 +318,26 @@ struct ScriptCache::entry_t {
     // budget: the message, given again until the file changes.
     bool failed = false;
     std::string failure;
-    double mean_time = 0;  // ns, recent runs' processor time, weighted (kRecentWeight)
-    int time_stops = 0;    // runs in a row stopped by their time bound
+    long long retry_at = 0;  // ns, monotonic: a failure for time alone holds until then; 0 for others
+    double retry_wait = 0;   // s, before the next such failure is tried again
+    // The runs' processor time, as a running mean (kRecentWeight), over
+    // runs measured since the file changed or was tried again, the first
+    // of them left out (a compile's caches are cold).
+    double mean_time = 0;     // ns
+    int runs = 0;             // in the mean
+    bool first_run = true;    // the next measured run is the first, left out
+    bool from_start = false;  // measure the next run from its start
+    int time_stops = 0;       // runs in a row stopped by their time bound
+    int said = 0;             // failure_kind_t of this file's failures said so far
+
+    // Forget the runs' times: the script is judged afresh.
+    void restartTimes()
+    {
+        mean_time = 0;
+        runs = 0;
+        first_run = true;
+        time_stops = 0;
+    }
 
     void drop()
     {
@@ -358,10 +388,12 @@ bool ScriptCache::compile(entry_t& e, formation_t& out)
     // Stamped before reading: an edit after the stamp shows in the next one.
     file_stamp_t stamp;
     const bool stamped = stampOf(e.file, stamp);
-    // Runs of another version of the file do not count.
+    // Runs of another version of the file do not count, and its failures
+    // are its own.
     if (stamped != e.stamped || !(stamp == e.stamp)) {
-        e.mean_time = 0;
-        e.time_stops = 0;
+        e.restartTimes();
+        e.retry_wait = script_budget::retry_seconds;
+        e.said = NOT_FAILED;
     }
     e.stamped = stamped;
     e.stamp = stamp;
@@ -378,6 +410,8 @@ bool ScriptCache::compile(entry_t& e, formation_t& out)
     compile_args args = {e.file.c_str(), formation_t::luaName().c_str(), LUA_NOREF, false, nullptr};
     if (!cpcallWithinMemory(lua->m_lua, &compileRunner, &args, out.m_lua.m_errMsg)) {
         e.fail(out.m_lua.m_errMsg);
+        e.retry_at = 0;
+        failed(e, LOAD);
         return false;
     }
     // The collector keeps Lua's own pace (a new cycle once the memory has
@@ -399,6 +433,8 @@ bool ScriptCache::stillFails(const entry_t& e) const
     file_stamp_t stamp;
     const bool stamped = stampOf(e.file, stamp);
     if (stamped != e.stamped || (stamped && !(stamp == e.stamp))) return false;
+    // Stopped for its time alone: tried again once the wait is over.
+    if (e.retry_at != 0 && monotonicNs() >= e.retry_at) return false;
     if (!stamped || e.trusted) return true;
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
@@ -406,16 +442,25 @@ bool ScriptCache::stillFails(const entry_t& e) const
     return nanoseconds(now) < std::max(stamp.mtime, stamp.ctime) + settle;
 }
 
+void ScriptCache::failed(entry_t& e, int kind)
+{
+    m_new_failure = (e.said & kind) == 0;
+    e.said |= kind;
+}
+
 bool ScriptCache::run(const std::string& prefix, const std::string& script, const vec2d& ball,
                       formation_t& out)
 {
+    m_new_failure = false;
     entry_t& e = entry(prefix, script);
     // A script that does not compile, or that its budget stopped, costs a
-    // look at its file until it changes.
+    // look at its file until it changes (or, stopped for its time alone,
+    // until it is tried again).
     if (stillFails(e)) {
         out.m_lua.m_errMsg = e.failure;
         return false;
     }
+    if (e.failed && e.retry_at != 0) e.restartTimes();
     file_stamp_t stamp;
     const bool current = e.lua && e.trusted && stampOf(e.file, stamp) && stamp == e.stamp;
     if (!current && !compile(e, out)) return false;
@@ -427,6 +472,7 @@ bool ScriptCache::run(const std::string& prefix, const std::string& script, cons
     const int base = lua_gettop(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     lua_rawgeti(L, LUA_REGISTRYINDEX, e.runner);
+    e.lua->m_account.from_start = e.from_start;
     const bool ok = pcallWithinBudget(L, 0, 0, out.m_lua.m_errMsg);
     lua_pushvalue(L, base + 1);
     lua_replace(L, LUA_GLOBALSINDEX);
@@ -441,24 +487,38 @@ bool ScriptCache::run(const std::string& prefix, const std::string& script, cons
     // (A script in its own globals cannot reach the binding's metatable.)
     const bool intact = e.own_globals || bindingIntact(L, formation_t::luaName(), formation_t::luaReg);
     // A count of instructions or bytes does not depend on the machine, a
-    // time does: a run may be slow by chance (the machine busy, the caches
-    // cold; in a player, a sound script's first runs after an edit went
-    // past 8 ms), so a script is taken for slow only when its runs are on
-    // average, or when kTimeStops in a row were stopped by their time.
-    const lua_account_t& a = e.lua->m_account;
+    // time does: only processor time judges a script, on average over its
+    // runs, the stopped ones included, or at kTimeStops stops in a row.
+    // (A copy: a failure drops the state, and its account with it.)
+    const lua_account_t a = e.lua->m_account;
     const bool timeStopped = !ok && a.stopped == lua_account_t::TIME;
     e.time_stops = timeStopped ? e.time_stops + 1 : 0;
-    // A stopped run's time is the bound's, not the script's.
-    if (!timeStopped) e.mean_time += (static_cast<double>(a.spent) - e.mean_time) * kRecentWeight;
-    const bool slow = e.mean_time > script_budget::slow_microseconds * 1e3;
+    // A run long on the clock was not measured whole: the next is, from its
+    // start.
+    e.from_start = a.wall > kClockBoundNs;
+    if (a.spent_known && e.first_run) {
+        e.first_run = false;
+    } else if (a.spent_known) {
+        ++e.runs;
+        e.mean_time += (static_cast<double>(a.spent) - e.mean_time) * std::max(kRecentWeight, 1.0 / e.runs);
+    }
+    const bool slow = e.runs >= kJudgedRuns && e.mean_time > script_budget::slow_microseconds * 1e3;
     if (!ok && a.stopped != lua_account_t::NOT_STOPPED && a.stopped != lua_account_t::TIME) {
         e.fail(out.m_lua.m_errMsg);
+        e.retry_at = 0;
+        failed(e, a.stopped == lua_account_t::MEMORY ? MEMORY : INSTRUCTIONS);
     } else if (e.time_stops >= kTimeStops || slow) {
-        if (!timeStopped) out.m_lua.m_errMsg = tooSlow();
+        if (slow) out.m_lua.m_errMsg = tooSlow();
         e.fail(out.m_lua.m_errMsg);
+        // It may have been the machine: tried again after a wait, longer
+        // at each stop.
+        e.retry_at = monotonicNs() + static_cast<long long>(e.retry_wait * 1e9);
+        e.retry_wait *= 2;
+        failed(e, TIME);
         return false;
     } else if (!ok || !collected || !intact) {
         e.drop();
+        if (!ok) failed(e, timeStopped ? TIME : OWN_ERROR);
     }
     return ok;
 }

@@ -40,14 +40,17 @@ class formation_t;
 // that runs too long or holds too much fails with that reason. A failure
 // is reported in the formation's Lua interface, as if the script had run
 // in the formation's own state, and drops the state (and its memory). A
-// script that does not compile, whose run its budget stopped (by its time
-// only at four runs in a row), or whose runs took too long on average
-// (lua_budget.h), is neither compiled nor run again until its file
+// script that does not compile, or that its budget stopped for its
+// instructions or memory, is neither compiled nor run again until its file
 // changes: each query gives the same failure for the cost of a look at the
 // file (0.4 us), where it would otherwise cost its player up to the whole
-// budget at every think. A script that raised an error of its own is tried
-// again, from a new state, at the next query (the error may depend on the
-// ball).
+// budget at every think. One stopped for its time alone (its runs too long
+// on average, or stopped by their time bound at four in a row) is treated
+// so until it is tried again, after script_budget::retry_seconds, twice
+// that after the next such stop, and so on. A script that raised an error
+// of its own is tried again, from a new state, at the next query (the
+// error may depend on the ball). newFailure() tells the first failure of
+// each kind of a version of a file, so that it is said once.
 class ScriptCache {
 public:
     double settle_time = 2.0;  // s; tests shorten it
@@ -64,6 +67,11 @@ public:
     // the message of a failure are those of out.interpolate(ball, prefix).
     bool run(const std::string& prefix, const std::string& script, const vec2d& ball, formation_t& out);
 
+    // Whether the last run's failure is the first of its kind (a compile,
+    // an error of the script's own, a stop for instructions, memory or
+    // time) for this version of its file: a failure to be said.
+    bool newFailure() const { return m_new_failure; }
+
     // Compilations so far, for tests.
     int compiles() const { return m_compiles; }
     // Whether the script, as last compiled, runs in its state's own globals
@@ -76,10 +84,12 @@ public:
 private:
     std::vector<std::unique_ptr<entry_t>> m_entries;
     int m_compiles = 0;
+    bool m_new_failure = false;
 
     entry_t& entry(const std::string& prefix, const std::string& script);
     bool compile(entry_t& e, formation_t& out);
     bool stillFails(const entry_t& e) const;
+    void failed(entry_t& e, int kind);
 };
 
 }  // namespace qorvexlib

@@ -257,10 +257,10 @@ TEST_F(Assist, ABallOutsideEveryFormationIsReportedAndTheRobotWalksOn)
 }
 
 // A script that fails (a Lua syntax error, an error() it raises) is
-// reported with its own message: the ERROR line at every query, the
-// script's message once, and again only when it changes or after the
-// script has run.
-TEST_F(Assist, AFailingScriptIsReportedWithItsOwnMessageOncePerNewMessage)
+// reported with its own message, once per failure: the ERROR line and the
+// script's message at its first failing query, nothing at the next ones,
+// and both again when its file is changed and fails anew.
+TEST_F(Assist, AFailingScriptIsReportedWithItsOwnMessageOncePerFailure)
 {
     const std::string error_line = "play_on_strategy.interpolate (1.0 0.0) 1 ERROR \n";
     const std::string raised = "play_on_strategy script still.lua failed: still.lua:2: the places are gone\n";
@@ -275,9 +275,9 @@ TEST_F(Assist, AFailingScriptIsReportedWithItsOwnMessageOncePerNewMessage)
     };
     assist(1, 0, 2);
     edit("-- the places stay\nerror('the places are gone')\n");
-    EXPECT_EQ(steps(3), error_line + raised + error_line + error_line);
+    EXPECT_EQ(steps(3), error_line + raised);
     edit("the places\n");
-    EXPECT_EQ(steps(2), error_line + syntax + error_line);
+    EXPECT_EQ(steps(2), error_line + syntax);
     edit("-- the places stay\nerror('the places are gone')\n");
     EXPECT_EQ(steps(1), error_line + raised);
     // Mended, then broken the same way again: told again.
@@ -285,7 +285,7 @@ TEST_F(Assist, AFailingScriptIsReportedWithItsOwnMessageOncePerNewMessage)
     EXPECT_EQ(steps(1), "");
     EXPECT_EQ(pl().state, playing::ASSIST);
     edit("-- the places stay\nerror('the places are gone')\n");
-    EXPECT_EQ(steps(2), error_line + raised + error_line);
+    EXPECT_EQ(steps(2), error_line + raised);
     // Mended again, then the ball outside every formation: no script ran,
     // so no script's message, not even the last one.
     edit("-- the places stay\n");

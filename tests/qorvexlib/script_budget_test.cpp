@@ -244,18 +244,6 @@ TEST(ScriptBudget, TheShippedPlayScriptRunsFarWithinTheBudget)
     EXPECT_EQ(s.m_scripts.compiles(), 1);
 }
 
-namespace {
-
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
-
 // Scripts that make much garbage, before the shipped play script, with the
 // program's instructions and memory: their live data stays under the memory
 // limit, so they never fail on memory, however often they run (Lua 5.1

@@ -71,6 +71,8 @@ TEST_F(ScriptFile, ANonRegularFileFailsAtOnceAsAMissingOneDoes)
     EXPECT_EQ(load(luaL_loadfile, file), "cannot open " + file + ": No such file or directory");
 }
 
+// Lua text as luaL_loadfile takes it; compiled chunks are refused (Lua
+// 5.1 runs them unchecked), and a byte-order mark is skipped.
 TEST_F(ScriptFile, LoadsWhatLuaLoadfileLoads)
 {
     // A compiled chunk, as string.dump writes it.
@@ -96,8 +98,6 @@ TEST_F(ScriptFile, LoadsWhatLuaLoadfileLoads)
         {"shebang_error", "#!/usr/bin/lua\nlocal x = 1\nerror('third line')\n"},
         {"syntax_error", "local x = \nreturn )\n"},
         {"long", "local t = {}\n" + std::string(9000, ' ') + "return 'past one buffer'\n"},
-        {"compiled", compiled},
-        {"compiled_after_shebang", "#!/usr/bin/lua\n" + compiled},
     };
     for (const auto& c : cases) {
         const std::string file = tmp.write(std::string(c.name) + ".lua", c.text);
@@ -107,7 +107,30 @@ TEST_F(ScriptFile, LoadsWhatLuaLoadfileLoads)
     }
     EXPECT_EQ(run(tmp.file("shebang.lua")), "after the first line");
     EXPECT_EQ(run(tmp.file("long.lua")), "past one buffer");
-    EXPECT_EQ(run(tmp.file("compiled_after_shebang.lua")), "compiled");
+    const struct {
+        const char* name;
+        std::string text;
+        const char* result;
+    } ours[] = {
+        {"compiled", compiled, nullptr},
+        {"compiled_after_shebang", "#!/usr/bin/lua\n" + compiled, nullptr},
+        {"compiled_after_mark", "\xEF\xBB\xBF" + compiled, nullptr},
+        {"mark", "\xEF\xBB\xBFreturn 'after the mark'\n", "after the mark"},
+        {"mark_and_shebang", "\xEF\xBB\xBF#!/usr/bin/lua\nreturn 'after both'\n", "after both"},
+        {"mark_only", "\xEF\xBB\xBF", nullptr},
+        {"half_a_mark", "\xEF\xBB", nullptr},
+    };
+    for (const auto& c : ours) {
+        const std::string file = tmp.write(std::string(c.name) + ".lua", c.text);
+        if (c.result) {
+            EXPECT_EQ(run(file), c.result) << c.name;
+        } else if (c.text.find(LUA_SIGNATURE) != std::string::npos) {
+            EXPECT_EQ(run(file), "error: " + file + ": compiled code refused (only Lua text is taken)")
+                << c.name;
+        }
+    }
+    EXPECT_EQ(run(tmp.file("mark_only.lua")), "nil");
+    EXPECT_EQ(run(tmp.file("half_a_mark.lua")).compare(0, 7, "error: "), 0);
     EXPECT_EQ(run(tmp.file("shebang_error.lua")),
               "error: " + tmp.file("shebang_error.lua") + ":3: third line");
 }

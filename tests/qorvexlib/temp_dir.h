@@ -4,7 +4,17 @@
 #include <boost/filesystem.hpp>
 
 #include <fstream>
+#include <sstream>
 #include <string>
+
+// The whole text of a file ("" when it cannot be read).
+inline std::string fileText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // A fresh directory per test, removed afterwards, so that tests run in
 // parallel never share a file.

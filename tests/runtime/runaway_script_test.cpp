@@ -1,7 +1,8 @@
 // A play.lua that never ends, never stops allocating, runs far too slowly,
-// or tries to lift its budget or end the program, in a running team: the
-// real programs report it once, keep answering every message of the server
-// and still end at once on Ctrl-C.
+// catches the stop of its budget, tries to lift its budget or end the
+// program, or does not compile, in a running team: the real programs report
+// it once (one ERROR line and the reason, not a line per query), keep
+// answering every message of the server and still end at once on Ctrl-C.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -46,6 +47,12 @@ const Runaway kRunaways[] = {
      "ran past 20000 instructions (a loop that never ends?)"},
     {"program_ended", "os.exit(0)\n",
      "strategies/marvessa/play.lua:1: os.exit is not allowed in a formation script"},
+    {"stop_caught",
+     "local function g() while true do end end\n"
+     "coroutine.resume(coroutine.create(g)) while true do pcall(g) end\n",
+     "ran past 20000 instructions (a loop that never ends?)"},
+    {"syntax_error", "formation.playerX_0 =\n",
+     "strategies/marvessa/play.lua:2: unexpected symbol near '<eof>'"},
 };
 
 void PrintTo(const Runaway& r, std::ostream* os) { *os << r.name; }
@@ -96,6 +103,7 @@ TEST_P(RunawayScript, IsReportedOnceWhileEveryMessageIsAnsweredAndCtrlCEndsThePr
                                              std::string(r.why) + "\n"),
               1)
         << agent.stderr_text();
+    EXPECT_EQ(count(agent.stderr_text(), "play_on_strategy.interpolate ("), 1) << agent.stderr_text();
     // Ctrl-C: the program ends once the next message is answered.
     agent.signal(SIGINT);
     scene.game_time += 0.02;

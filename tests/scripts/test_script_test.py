@@ -67,9 +67,10 @@ class ClosingLineTest(unittest.TestCase):
             ({"FAKE_BUILD_STATUS": "3"}, 1, "test.sh: FAILED: the sanitizer tree did not build (status 3)", True),
         ]
         for extra, status, last, realserver in cases:
-            env = dict(os.environ, PATH=self.path, **extra)
-            env.pop("BUILD_DIR", None)
-            env.pop("SANITIZE_BUILD_DIR", None)
+            # test.sh's own settings of the caller's run must not reach the
+            # fake runs (a caller's SANITIZE=0 would change every case).
+            env = {k: v for k, v in os.environ.items() if k not in ("BUILD_DIR", "SANITIZE", "SANITIZE_BUILD_DIR")}
+            env.update(PATH=self.path, **extra)
             r = subprocess.run([os.path.join(self.tmp, "scripts", "test.sh")], env=env, cwd=self.tmp,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=60)
             lines = r.stdout.splitlines()

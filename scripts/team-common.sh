@@ -167,16 +167,33 @@ read_record() {
         }' "$1"
 }
 
+# player_args /proc/PID: true when the process runs brevane or brevane-b;
+# sets the caller's team and num from its --team= and --num= arguments.
+# Read without a pipe: an `echo | grep -q` ends its writer by SIGPIPE when
+# grep has matched before the last line is written, and under pipefail a
+# running player then passed for an ended one (kill.sh left it running).
+player_args() {
+    local argv=() arg
+    team="" num=""
+    mapfile -d "" -t argv 2>/dev/null < "$1/cmdline" || return 1
+    case "${argv[0]:-}" in */brevane|*/brevane-b) ;; *) return 1 ;; esac
+    for arg in "${argv[@]:1}"; do
+        case "$arg" in
+            --num=*) num=${arg#--num=} ;;
+            --team=*) team=${arg#--team=} ;;
+        esac
+    done
+}
+
 # True when process $1 is player $2 of team $3 as start.sh started it (any
 # number when $2 is empty), in this network namespace: a recorded id may
 # belong to another program by now, and one of another namespace plays
 # against a server of its own. With $4 = elsewhere: the same player, in
 # another namespace.
 is_player() {
-    local cmd net
-    cmd=$(tr "\0" "\n" 2>/dev/null < "/proc/$1/cmdline") || return 1
-    case "$(echo "$cmd" | head -n 1)" in */brevane|*/brevane-b) ;; *) return 1 ;; esac
-    echo "$cmd" | grep -qxF -- "--team=$3" && { [ -z "$2" ] || echo "$cmd" | grep -qxF -- "--num=$2"; } || return 1
+    local team num net
+    player_args "/proc/$1" || return 1
+    [ "$team" = "$3" ] && { [ -z "$2" ] || [ "$num" = "$2" ]; } || return 1
     net=$(readlink "/proc/$1/ns/net" 2>/dev/null || true)
     in_net "$net" "${4:-}"
 }
@@ -197,21 +214,12 @@ live_players() {
 # another one): a match in a namespace of its own plays against a server of
 # its own, where the same names are a team of their own.
 team_processes() {
-    local dir arg num team argv=() net
+    local dir num team net
     # The command line first: reading it forks nothing, and few pass.
     for dir in /proc/[0-9]*; do
-        mapfile -d "" -t argv 2>/dev/null < "$dir/cmdline" || continue
-        case "${argv[0]:-}" in */brevane|*/brevane-b) ;; *) continue ;; esac
+        player_args "$dir" && [ "$team" = "$1" ] || continue
         net=$(readlink "$dir/ns/net" 2>/dev/null || true)
-        in_net "$net" "${2:-}" || continue
-        num="" team=""
-        for arg in "${argv[@]:1}"; do
-            case "$arg" in
-                --num=*) num=${arg#--num=} ;;
-                --team=*) team=${arg#--team=} ;;
-            esac
-        done
-        [ "$team" = "$1" ] && echo "${dir#/proc/} $num"
+        in_net "$net" "${2:-}" && echo "${dir#/proc/} $num"
     done
     return 0
 }

@@ -118,6 +118,21 @@ class TeamScriptsTest(unittest.TestCase):
         time.sleep(0.05)
         self.assertIsNone(sleeper.poll())
 
+    def test_a_player_whose_command_line_goes_on_is_stopped(self):
+        # A player's arguments read through a pipe to `grep -q`: the match
+        # came before the writer was done, and under pipefail its SIGPIPE
+        # made a running player pass for an ended one. Many arguments after
+        # the player's own make that race sure to be lost.
+        script = 'trap "kill $!; exit 0" INT; sleep 60 & wait'
+        player = subprocess.Popen(["bash", "-c", 'exec -a "$0" bash -c "$@"', os.path.join(self.tmp, "brevane"),
+                                   script, "x", "--team=TeamC", "--num=3"] + ["--pad"] * 20000)
+        self.sleepers.append(player)
+        log = "%s/player-3.log" % self.tmp
+        write_record(self.tmp, "TeamC", {3: (player.pid, log)})
+        r = run("kill.sh", "TeamC", env=self.env)
+        self.assertEqual((r.returncode, r.stdout.strip()), (0, "stopped 1 players of TeamC"), r.stderr)
+        self.assertEqual(player.wait(5), 0)
+
     def test_bad_arguments(self):
         host = fake_server.unused_loopback()
         cases = [

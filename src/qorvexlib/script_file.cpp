@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "fileio/regular_file.h"
 #include "qorvexlib/lua_budget.h"
 
@@ -174,8 +176,9 @@ int loadModuleText(lua_State* L)
         const char* candidate = luaL_gsub(L, lua_tostring(L, 5), LUA_PATH_MARK, file);
         lua_remove(L, 5);
         path = end;
-        if (FILE* f = std::fopen(candidate, "r")) {
-            std::fclose(f);
+        // Looked at, not opened: opening a pipe would wait for a writer.
+        // The loader then refuses whatever is not a regular file.
+        if (access(candidate, R_OK) == 0) {
             if (loadScriptFile(L, candidate) != 0)
                 return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", name, candidate,
                                   lua_tostring(L, -1));

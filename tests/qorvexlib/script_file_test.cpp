@@ -148,4 +148,18 @@ TEST(FormationScriptFile, APipeForTheScriptIsAFailedLoad)
     EXPECT_EQ(f.lua().errMsg(), "cannot open " + f.script + ": not a regular file");
 }
 
+// A module that require finds as a pipe fails at once too: looking for it
+// must not open it and wait for a writer.
+TEST(FormationScriptFile, APipeForAModuleIsAFailedRequire)
+{
+    TempDir tmp;
+    qorvexlib::formation_t f;
+    f.script = tmp.write("play.lua", "package.path = '" + tmp.dir() + "/?.lua' require('m')\n");
+    ASSERT_TRUE(put_stand_in(tmp.file("m.lua"), StandIn::fifo));
+    HangGuard guard;
+    EXPECT_FALSE(f.interpolate(qorvexlib::vec2d(1, 2), ""));
+    EXPECT_NE(f.lua().errMsg().find("cannot open " + tmp.file("m.lua") + ": not a regular file"), std::string::npos)
+        << f.lua().errMsg();
+}
+
 }  // namespace

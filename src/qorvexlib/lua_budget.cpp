@@ -43,13 +43,6 @@ std::size_t hardLimit(const lua_account_t& a)
     return a.limit <= most / 2 ? 2 * a.limit : most;
 }
 
-long long nanosecondsOf(clockid_t clock)
-{
-    timespec t;
-    clock_gettime(clock, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
 // The processor time the call has spent, in ns. The thread's processor
 // time is a system call (about 1 us, as much as a fifth of a query of the
 // shipped script): unless the caller asked for it at the call's start, it
@@ -339,6 +332,13 @@ void replace(lua_State* L, const char* library, const char* function, lua_CFunct
 }
 
 }  // namespace
+
+long long nanosecondsOf(clockid_t clock)
+{
+    timespec t;
+    clock_gettime(clock, &t);
+    return nanoseconds(t);
+}
 
 lua_State* newAccountedState(lua_account_t& account)
 {

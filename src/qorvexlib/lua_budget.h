@@ -1,6 +1,7 @@
 #ifndef QORVEXLIB_LUA_BUDGET_H
 #define QORVEXLIB_LUA_BUDGET_H
 
+#include <ctime>
 #include <cstddef>
 #include <string>
 
@@ -66,6 +67,13 @@ struct lua_account_t {
     std::size_t grown = 0;          // bytes added since the allocator last looked at the time
     stop_t stopped = NOT_STOPPED;   // the current or last call's
 };
+
+// A time in ns, and a clock's reading in ns.
+inline long long nanoseconds(const timespec& t)
+{
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+long long nanosecondsOf(clockid_t clock);
 
 // A new state whose memory is counted in account (which must outlive it);
 // null when even that fails.

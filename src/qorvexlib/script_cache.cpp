@@ -29,18 +29,6 @@ const int kTimeStops = 4;
 // The kinds of failure, each said once for a version of a file.
 enum failure_kind_t { NOT_FAILED = 0, LOAD = 1, OWN_ERROR = 2, INSTRUCTIONS = 4, MEMORY = 8, TIME = 16 };
 
-long long nanoseconds(const timespec& t)
-{
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
-long long monotonicNs()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return nanoseconds(t);
-}
-
 // One version of a file on disk.
 struct file_stamp_t {
     dev_t dev = 0;
@@ -434,7 +422,7 @@ bool ScriptCache::stillFails(const entry_t& e) const
     const bool stamped = stampOf(e.file, stamp);
     if (stamped != e.stamped || (stamped && !(stamp == e.stamp))) return false;
     // Stopped for its time alone: tried again once the wait is over.
-    if (e.retry_at != 0 && monotonicNs() >= e.retry_at) return false;
+    if (e.retry_at != 0 && nanosecondsOf(CLOCK_MONOTONIC) >= e.retry_at) return false;
     if (!stamped || e.trusted) return true;
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
@@ -512,7 +500,7 @@ bool ScriptCache::run(const std::string& prefix, const std::string& script, cons
         e.fail(out.m_lua.m_errMsg);
         // It may have been the machine: tried again after a wait, longer
         // at each stop.
-        e.retry_at = monotonicNs() + static_cast<long long>(e.retry_wait * 1e9);
+        e.retry_at = nanosecondsOf(CLOCK_MONOTONIC) + static_cast<long long>(e.retry_wait * 1e9);
         e.retry_wait *= 2;
         failed(e, TIME);
         return false;

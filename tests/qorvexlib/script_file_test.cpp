@@ -158,7 +158,8 @@ TEST(FormationScriptFile, APipeForAModuleIsAFailedRequire)
     ASSERT_TRUE(put_stand_in(tmp.file("m.lua"), StandIn::fifo));
     HangGuard guard;
     EXPECT_FALSE(f.interpolate(qorvexlib::vec2d(1, 2), ""));
-    EXPECT_NE(f.lua().errMsg().find("cannot open " + tmp.file("m.lua") + ": not a regular file"), std::string::npos)
+    EXPECT_NE(f.lua().errMsg().find("cannot open " + tmp.file("m.lua") + ": not a regular file"),
+              std::string::npos)
         << f.lua().errMsg();
 }
 

@@ -127,6 +127,13 @@ class TeamScriptsTest(unittest.TestCase):
         player = subprocess.Popen(["bash", "-c", 'exec -a "$0" bash -c "$@"', os.path.join(self.tmp, "brevane"),
                                    script, "x", "--team=TeamC", "--num=3"] + ["--pad"] * 20000)
         self.sleepers.append(player)
+        # Shown as a player once the outer bash has run its exec.
+        shown = os.path.join(self.tmp, "brevane").encode() + b"\0"
+        for _ in range(500):
+            with open("/proc/%d/cmdline" % player.pid, "rb") as f:
+                if f.read().startswith(shown):
+                    break
+            time.sleep(0.01)
         log = "%s/player-3.log" % self.tmp
         write_record(self.tmp, "TeamC", {3: (player.pid, log)})
         r = run("kill.sh", "TeamC", env=self.env)
